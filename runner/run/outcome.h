@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/run/test_descriptor.h"
+
+namespace velk {
+
+// What a measured benchmark yields: nanoseconds per iteration over its samples.
+struct BenchSamples {
+  double median = 0;       // median of the samples
+  double deviation = 0;    // maximum minus minimum
+  double sum = 0;          // sum of the samples
+  std::uint64_t mb_per_second = 0;  // throughput, 0 when none was measured
+
+  friend bool operator==(const BenchSamples&, const BenchSamples&) = default;
+};
+
+struct TestOutcome {
+  enum class Kind { Ok, Failure, FailureWithMessage, Ignored, Bench, TimeLimitExceeded };
+  Kind kind = Kind::Ok;
+  std::string message;  // FailureWithMessage only
+  BenchSamples bench;   // Bench only
+
+  static TestOutcome ok() { return {Kind::Ok, {}, {}}; }
+  static TestOutcome failure() { return {Kind::Failure, {}, {}}; }
+  static TestOutcome failure_with_message(std::string m) {
+    return {Kind::FailureWithMessage, std::move(m), {}};
+  }
+  static TestOutcome ignored() { return {Kind::Ignored, {}, {}}; }
+  static TestOutcome time_limit_exceeded() { return {Kind::TimeLimitExceeded, {}, {}}; }
+  static TestOutcome measured(BenchSamples s) { return {Kind::Bench, {}, s}; }
+
+  bool is_failure() const {
+    return kind == Kind::Failure || kind == Kind::FailureWithMessage ||
+           kind == Kind::TimeLimitExceeded;
+  }
+  friend bool operator==(const TestOutcome&, const TestOutcome&) = default;
+};
+
+// What a finished check hands to the controlling thread.
+struct CheckResult {
+  std::size_t id = 0;  // position in the selected list
+  TestDescriptor descriptor;
+  TestOutcome outcome;
+  std::optional<std::chrono::nanoseconds> exec_time;  // only when the run measures times
+  std::string output;                                 // captured bytes, possibly empty
+};
+
+// A check with its captured output, as the end-of-run sections list it.
+struct CapturedOutput {
+  TestDescriptor descriptor;
+  std::string output;
+};
+
+struct BenchMetric {
+  double median = 0;
+  double spread = 0;
+};
+
+// The totals of one run, owned by the controlling thread.
+struct RunCounters {
+  std::size_t total = 0;
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  std::size_t ignored = 0;
+  std::size_t filtered_out = 0;
+  std::size_t measured = 0;
+  std::optional<std::chrono::nanoseconds> elapsed;
+  std::map<std::string, BenchMetric> metrics;
+  std::vector<CapturedOutput> failures;
+  std::vector<CapturedOutput> successes;
+  std::vector<CapturedOutput> time_failures;
+  std::vector<CapturedOutput> ignores;
+};
+
+struct ListingCounts {
+  std::size_t tests = 0;
+  std::size_t benchmarks = 0;
+  std::size_t ignored = 0;
+
+  std::size_t total() const { return tests + benchmarks; }
+};
+
+}  // namespace velk

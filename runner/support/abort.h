@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace velk {
+
+// What an abort carries to the code that catches it: a text message, or for a thrown value that is
+// not text, the name of its type.
+struct AbortMessage {
+  std::string text;       // the message, when `is_text`
+  std::string type_name;  // demangled type of the thrown value, when not `is_text`
+  bool is_text = true;
+};
+
+// Thrown by `abort` after the runtime fault report has been written. It deliberately does not
+// derive from std::exception, so that a check's own `catch (const std::exception&)` does not
+// swallow an assertion failure.
+class Abort {
+ public:
+  explicit Abort(std::string message) : message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// Ends the calling check (or, on the main thread, the process via the entry) with `message`:
+// writes the runtime fault report for `location`, then throws Abort. When the abort cannot be
+// caught (another exception is unwinding), it ends the process with the abort signal instead.
+[[noreturn]] void abort(std::string_view message,
+                        std::source_location location = std::source_location::current());
+
+// Writes the runtime fault report of an abort on the calling thread: to the thread's capture
+// buffer when it has one, else to standard error. `location` is "file:line:column".
+void write_fault_report(std::string_view message, std::string_view location,
+                        bool force_full_backtrace = false);
+
+// The fault report's location text for a source position.
+std::string format_location(const std::source_location& location);
+
+// Turns the exception that is being handled into an abort message. An Abort gives its text, a
+// std::exception its what(), anything else its demangled type name. For exceptions other than
+// Abort the fault report has not been written yet; `report_location` is used to write it.
+AbortMessage current_exception_message(std::string_view report_location);
+
+// While installed (the run with capture on), an abort that cannot be caught first writes the
+// capture buffer of its thread to standard output, then the fault report, then raises the abort
+// signal. Installation is process-wide.
+void install_abort_hook();
+void remove_abort_hook();
+
+}  // namespace velk

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velk {
+
+// A failed write or flush of a report destination. Report writers throw it and the runner lets it
+// end the run or listing; the entry prints it with `debug_form`.
+class OutputError : public std::runtime_error {
+ public:
+  // `os_error` is the errno value, or 0 for errors that do not come from the system
+  // (for example a terminal sequence that cannot be expanded).
+  OutputError(int os_error, std::string message);
+
+  int os_error() const { return os_error_; }
+  // A diagnostic rendering such as `Os { code: 28, message: "No space left on device" }`.
+  std::string debug_form() const;
+
+  static OutputError from_errno(int os_error);
+  static OutputError invalid_data(std::string message);
+
+ private:
+  int os_error_;
+};
+
+// Where report text goes. Every operation throws OutputError on failure.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void flush() = 0;
+};
+
+// Writes straight to a file descriptor with write(2), unbuffered, so report text is never held
+// back and never passes through the capture of check output.
+class FdOutputStream final : public OutputStream {
+ public:
+  explicit FdOutputStream(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override;
+  void flush() override {}
+
+ private:
+  int fd_;
+};
+
+// Collects everything in memory; for writers under test.
+class StringOutputStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override { text_.append(bytes); }
+  void flush() override {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace velk

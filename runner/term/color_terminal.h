@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "runner/support/environment.h"
+#include "runner/support/output_stream.h"
+#include "runner/term/term_color.h"
+#include "runner/term/terminal_capabilities.h"
+
+namespace velk {
+
+// Standard output together with the colour sequences of the terminal entry found for the
+// environment. Opened once per run or listing.
+class ColorTerminal {
+ public:
+  ColorTerminal(TerminalCapabilities capabilities, OutputStream& out);
+
+  // Looks up and loads the entry for `env` (TERM, TERMINFO, TERMINFO_DIRS, HOME, MSYSCON); nothing
+  // when no entry can be loaded. Never reports an error.
+  static std::optional<ColorTerminal> open(const Environment& env, OutputStream& out);
+
+  void write(std::string_view bytes) { out_->write(bytes); }
+  void flush() { out_->flush(); }
+
+  // Write the terminal's sequence, when it has one; return whether something was written.
+  // Throw OutputError on a failed write, or an invalid-data OutputError when the capability
+  // string cannot be expanded.
+  bool set_foreground(TermColor color);
+  bool reset_attributes();
+
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+  std::uint32_t color_count() const { return color_count_; }
+
+ private:
+  TerminalCapabilities capabilities_;
+  OutputStream* out_;
+  std::uint32_t color_count_;
+};
+
+}  // namespace velk
