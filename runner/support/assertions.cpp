@@ -1,0 +1,18 @@
+#include "runner/support/assertions.h"
+
+namespace velk::detail {
+
+void fail_comparison(std::string_view op, std::string_view custom_message, const std::string& left,
+                     const std::string& right, const std::source_location& location) {
+  std::string message = "assertion `left ";
+  message += op;
+  message += " right` failed";
+  if (!custom_message.empty()) {
+    message += ": ";
+    message += custom_message;
+  }
+  message += "\n  left: " + left + "\n right: " + right;
+  abort(message, location);
+}
+
+}  // namespace velk::detail

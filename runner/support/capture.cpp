@@ -1,0 +1,140 @@
+#include "runner/support/capture.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+
+namespace velk {
+namespace {
+
+  thread_local std::shared_ptr<CaptureBuffer> t_capture;
+  std::atomic<bool> g_thread_start_hook{false};
+
+  void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      // A check's own output has nowhere else to go when the descriptor fails; dropping it keeps
+      // the check running, as an unredirected write would.
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Unbuffered, so every insertion reaches the routing switch on the thread that made it.
+  class RoutingStreambuf final : public std::streambuf {
+   public:
+    explicit RoutingStreambuf(int fd) : fd_(fd) {}
+
+   protected:
+    int_type overflow(int_type ch) override {
+      if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+      const char c = traits_type::to_char_type(ch);
+      emit_output(fd_, std::string_view(&c, 1));
+      return ch;
+    }
+    std::streamsize xsputn(const char* data, std::streamsize n) override {
+      emit_output(fd_, std::string_view(data, static_cast<std::size_t>(n)));
+      return n;
+    }
+
+   private:
+    int fd_;
+  };
+
+  ssize_t cookie_write(void* cookie, const char* data, size_t size) {
+    emit_output(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)),
+                std::string_view(data, size));
+    return static_cast<ssize_t>(size);
+  }
+
+  FILE* routing_file(int fd) {
+    cookie_io_functions_t functions{};
+    functions.write = cookie_write;
+    FILE* file =
+        fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
+    // Unbuffered: each printf reaches cookie_write whole, on the calling thread, so output of
+    // concurrent checks never shares a stdio buffer.
+    if (file != nullptr) setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+  }
+
+  struct StartPack {
+    void* (*routine)(void*);
+    void* arg;
+    std::shared_ptr<CaptureBuffer> capture;
+  };
+
+  void* start_with_capture(void* raw) {
+    StartPack* pack = static_cast<StartPack*>(raw);
+    t_capture = std::move(pack->capture);
+    void* (*routine)(void*) = pack->routine;
+    void* arg = pack->arg;
+    delete pack;
+    return routine(arg);
+  }
+
+}  // namespace
+
+void CaptureBuffer::append(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  bytes_.append(bytes);
+}
+
+std::string CaptureBuffer::contents() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
+void install_output_routing() {
+  static const bool installed = [] {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    static RoutingStreambuf out_buf(1);
+    static RoutingStreambuf err_buf(2);
+    std::cout.rdbuf(&out_buf);
+    std::cerr.rdbuf(&err_buf);
+    std::clog.rdbuf(&err_buf);
+    if (FILE* out = routing_file(1)) stdout = out;
+    if (FILE* err = routing_file(2)) stderr = err;
+    return true;
+  }();
+  (void)installed;
+}
+
+std::shared_ptr<CaptureBuffer> thread_capture() { return t_capture; }
+
+void set_thread_capture(std::shared_ptr<CaptureBuffer> buffer) { t_capture = std::move(buffer); }
+
+void enable_thread_start_hook(bool enabled) { g_thread_start_hook.store(enabled); }
+
+void emit_output(int fd, std::string_view bytes) {
+  if (t_capture) {
+    t_capture->append(bytes);
+  } else {
+    write_all(fd, bytes);
+  }
+}
+
+}  // namespace velk
+
+// Every thread creation in the process passes through here (std::thread included), so that a
+// thread started by a check inherits the check's capture buffer before it runs any code.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
+                              void* (*routine)(void*), void* arg) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Create real_create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (!velk::g_thread_start_hook.load() || !velk::t_capture) {
+    return real_create(thread, attr, routine, arg);
+  }
+  auto* pack = new velk::StartPack{routine, arg, velk::t_capture};
+  const int rc = real_create(thread, attr, velk::start_with_capture, pack);
+  if (rc != 0) delete pack;
+  return rc;
+}

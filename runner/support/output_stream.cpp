@@ -1,0 +1,40 @@
+#include "runner/support/output_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "runner/support/utf8.h"
+
+namespace velk {
+
+OutputError::OutputError(int os_error, std::string message)
+    : std::runtime_error(std::move(message)), os_error_(os_error) {}
+
+OutputError OutputError::from_errno(int os_error) {
+  return OutputError(os_error, std::strerror(os_error));
+}
+
+OutputError OutputError::invalid_data(std::string message) {
+  return OutputError(0, std::move(message));
+}
+
+std::string OutputError::debug_form() const {
+  if (os_error_ == 0) return "Custom { kind: InvalidData, error: " + debug_quote(what()) + " }";
+  return "Os { code: " + std::to_string(os_error_) + ", message: " + debug_quote(what()) + " }";
+}
+
+void FdOutputStream::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw OutputError::from_errno(errno);
+    }
+    if (n == 0) throw OutputError(0, "failed to write whole buffer");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace velk
