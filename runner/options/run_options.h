@@ -34,24 +34,24 @@ struct TimeLimits {
 // afterwards; a default-constructed value is the run with no options and no environment.
 struct RunOptions {
   bool list = false;
-  std::vector<std::string> filters;
+  std::vector<std::string> filters{};
   bool exact = false;
-  std::vector<std::string> skip;
+  std::vector<std::string> skip{};
   IgnoredMode ignored_mode = IgnoredMode::Exclude;
   bool run_tests = true;
   bool run_benchmarks = false;
   bool force_run_in_process = false;
   bool exclude_expected_abort = false;
   bool fail_fast = false;
-  std::optional<std::string> logfile;
+  std::optional<std::string> logfile{};
   bool no_capture = false;
   bool show_output = false;
-  std::optional<std::size_t> test_threads;  // never 0 when present
+  std::optional<std::size_t> test_threads{};  // never 0 when present
   ColorMode color = ColorMode::Auto;
   ReportFormat format = ReportFormat::Pretty;
   bool shuffle = false;
-  std::optional<std::uint64_t> shuffle_seed;
-  std::optional<TimeLimits> time_limits;
+  std::optional<std::uint64_t> shuffle_seed{};
+  std::optional<TimeLimits> time_limits{};
 
   friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };

@@ -1,0 +1,38 @@
+#include "runner/run/run_counters_update.h"
+
+namespace velk {
+
+void count_result(RunCounters& counters, CheckResult result) {
+  using Kind = TestOutcome::Kind;
+  CapturedOutput entry{std::move(result.descriptor), std::move(result.output)};
+  switch (result.outcome.kind) {
+    case Kind::Ok:
+      ++counters.passed;
+      counters.successes.push_back(std::move(entry));
+      break;
+    case Kind::Failure:
+      ++counters.failed;
+      counters.failures.push_back(std::move(entry));
+      break;
+    case Kind::FailureWithMessage:
+      ++counters.failed;
+      entry.output += "note: " + result.outcome.message;
+      counters.failures.push_back(std::move(entry));
+      break;
+    case Kind::Ignored:
+      ++counters.ignored;
+      counters.ignores.push_back(std::move(entry));
+      break;
+    case Kind::Bench:
+      ++counters.measured;
+      counters.metrics[entry.descriptor.name] = {result.outcome.bench.median,
+                                                 result.outcome.bench.deviation};
+      break;
+    case Kind::TimeLimitExceeded:
+      ++counters.failed;
+      counters.time_failures.push_back(std::move(entry));
+      break;
+  }
+}
+
+}  // namespace velk
