@@ -10,43 +10,43 @@
 namespace velk {
 namespace {
 
-  std::string declared_location(const TestDescriptor& check) {
-    return check.source_path + ":" + std::to_string(check.start_line) + ":" +
-           std::to_string(check.start_col);
+std::string declared_location(const TestDescriptor& check) {
+  return check.source_path + ":" + std::to_string(check.start_line) + ":" +
+         std::to_string(check.start_col);
+}
+
+// Runs `body`, turning every way it can end into an optional abort message. A failure text is
+// handled exactly like an abort with that message, fault report included, so the captured output
+// says why the check failed.
+template <class Body>
+std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body) {
+  try {
+    BodyResult result = body();
+    if (!result) return std::nullopt;
+    write_fault_report(*result, declared_location(check));
+    return AbortMessage{std::move(*result), {}, true};
+  } catch (...) {
+    return current_exception_message(declared_location(check));
   }
+}
 
-  // Runs `body`, turning every way it can end into an optional abort message. A failure text is
-  // handled exactly like an abort with that message, fault report included, so the captured output
-  // says why the check failed.
-  template <class Body>
-  std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body) {
-    try {
-      BodyResult result = body();
-      if (!result) return std::nullopt;
-      write_fault_report(*result, declared_location(check));
-      return AbortMessage{std::move(*result), {}, true};
-    } catch (...) {
-      return current_exception_message(declared_location(check));
-    }
+// Installs a capture buffer on the calling thread for the lifetime of the scope.
+class CaptureScope {
+ public:
+  explicit CaptureScope(bool capture)
+      : buffer_(capture ? std::make_shared<CaptureBuffer>() : nullptr) {
+    set_thread_capture(buffer_);
   }
+  ~CaptureScope() { set_thread_capture(nullptr); }
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
 
-  // Installs a capture buffer on the calling thread for the lifetime of the scope.
-  class CaptureScope {
-   public:
-    explicit CaptureScope(bool capture)
-        : buffer_(capture ? std::make_shared<CaptureBuffer>() : nullptr) {
-      set_thread_capture(buffer_);
-    }
-    ~CaptureScope() { set_thread_capture(nullptr); }
-    CaptureScope(const CaptureScope&) = delete;
-    CaptureScope& operator=(const CaptureScope&) = delete;
+  // The bytes captured so far; the buffer stays shared with threads the check started.
+  std::string contents() const { return buffer_ ? buffer_->contents() : std::string(); }
 
-    // The bytes captured so far; the buffer stays shared with threads the check started.
-    std::string contents() const { return buffer_ ? buffer_->contents() : std::string(); }
-
-   private:
-    std::shared_ptr<CaptureBuffer> buffer_;
-  };
+ private:
+  std::shared_ptr<CaptureBuffer> buffer_;
+};
 
 }  // namespace
 

@@ -50,16 +50,16 @@ CheckEntry CheckEntry::declared_at(std::uint64_t line, std::uint64_t col, std::u
 
 namespace detail {
 
-  TestDescriptor describe(std::string name, const std::source_location& at) {
-    TestDescriptor descriptor;
-    descriptor.name = std::move(name);
-    descriptor.source_path = at.file_name();
-    descriptor.start_line = at.line();
-    descriptor.start_col = at.column();
-    descriptor.end_line = at.line();
-    descriptor.end_col = at.column();
-    return descriptor;
-  }
+TestDescriptor describe(std::string name, const std::source_location& at) {
+  TestDescriptor descriptor;
+  descriptor.name = std::move(name);
+  descriptor.source_path = at.file_name();
+  descriptor.start_line = at.line();
+  descriptor.start_col = at.column();
+  descriptor.end_line = at.line();
+  descriptor.end_col = at.column();
+  return descriptor;
+}
 
 }  // namespace detail
 }  // namespace velk

@@ -53,31 +53,31 @@ struct CheckEntry {
 using CheckRegistry = std::span<const CheckEntry>;
 
 namespace detail {
-  TestDescriptor describe(std::string name, const std::source_location& at);
+TestDescriptor describe(std::string name, const std::source_location& at);
 
-  // Applies the termination-status rule: a function returning nothing or status 0 succeeds, any
-  // other status fails with the termination-status text; a BodyResult passes through.
-  template <class Result>
-  BodyResult to_body_result(Result&& result) {
-    if constexpr (std::is_same_v<std::decay_t<Result>, BodyResult>) {
-      return std::forward<Result>(result);
-    } else {
-      static_assert(std::is_integral_v<std::decay_t<Result>>,
-                    "a check returns nothing, a status number or a velk::BodyResult");
-      if (result == 0) return std::nullopt;
-      return termination_status_failure(static_cast<long long>(result));
-    }
+// Applies the termination-status rule: a function returning nothing or status 0 succeeds, any
+// other status fails with the termination-status text; a BodyResult passes through.
+template <class Result>
+BodyResult to_body_result(Result&& result) {
+  if constexpr (std::is_same_v<std::decay_t<Result>, BodyResult>) {
+    return std::forward<Result>(result);
+  } else {
+    static_assert(std::is_integral_v<std::decay_t<Result>>,
+                  "a check returns nothing, a status number or a velk::BodyResult");
+    if (result == 0) return std::nullopt;
+    return termination_status_failure(static_cast<long long>(result));
   }
+}
 
-  template <class Fn, class... Args>
-  BodyResult invoke_body(Fn& fn, Args&... args) {
-    if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Args&...>>) {
-      fn(args...);
-      return std::nullopt;
-    } else {
-      return to_body_result(fn(args...));
-    }
+template <class Fn, class... Args>
+BodyResult invoke_body(Fn& fn, Args&... args) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Args&...>>) {
+    fn(args...);
+    return std::nullopt;
+  } else {
+    return to_body_result(fn(args...));
   }
+}
 }  // namespace detail
 
 // Registers `fn` (no arguments; returns nothing, a status number or a BodyResult) as a check named

@@ -7,30 +7,30 @@
 namespace velk {
 namespace {
 
-  struct Start {
-    std::string name;
-    std::function<void()> body;
-  };
+struct Start {
+  std::string name;
+  std::function<void()> body;
+};
 
-  void* thread_main(void* raw) {
-    std::unique_ptr<Start> start(static_cast<Start*>(raw));
-    set_current_thread_name(start->name);
-    start->body();
-    return nullptr;
-  }
+void* thread_main(void* raw) {
+  std::unique_ptr<Start> start(static_cast<Start*>(raw));
+  set_current_thread_name(start->name);
+  start->body();
+  return nullptr;
+}
 
-  // Owns a pthread attribute object for the length of a start.
-  class ThreadAttributes {
-   public:
-    ThreadAttributes() { pthread_attr_init(&attr_); }
-    ~ThreadAttributes() { pthread_attr_destroy(&attr_); }
-    ThreadAttributes(const ThreadAttributes&) = delete;
-    ThreadAttributes& operator=(const ThreadAttributes&) = delete;
-    pthread_attr_t* get() { return &attr_; }
+// Owns a pthread attribute object for the length of a start.
+class ThreadAttributes {
+ public:
+  ThreadAttributes() { pthread_attr_init(&attr_); }
+  ~ThreadAttributes() { pthread_attr_destroy(&attr_); }
+  ThreadAttributes(const ThreadAttributes&) = delete;
+  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+  pthread_attr_t* get() { return &attr_; }
 
-   private:
-    pthread_attr_t attr_;
-  };
+ private:
+  pthread_attr_t attr_;
+};
 
 }  // namespace
 

@@ -6,32 +6,32 @@
 namespace velk {
 namespace {
 
-  TestOutcome expectation_outcome(const TestDescriptor& check,
-                                  const std::optional<AbortMessage>& abort) {
-    using Kind = AbortExpectation::Kind;
-    const AbortExpectation& expectation = check.should_abort;
-    if (expectation.kind == Kind::NotExpected) {
-      return abort ? TestOutcome::failure() : TestOutcome::ok();
-    }
-    if (!abort) {
-      std::string text = "test did not panic as expected";
-      if (!check.source_path.empty()) {
-        text += " at " + check.source_path + ":" + std::to_string(check.start_line) + ":" +
-                std::to_string(check.start_col);
-      }
-      return TestOutcome::failure_with_message(std::move(text));
-    }
-    if (expectation.kind == Kind::Expected) return TestOutcome::ok();
-    if (!abort->is_text) {
-      return TestOutcome::failure_with_message(
-          "expected panic with string value,\n found non-string value: `" + abort->type_name +
-          "`\n     expected substring: " + debug_quote(expectation.message));
-    }
-    if (abort->text.find(expectation.message) != std::string::npos) return TestOutcome::ok();
-    return TestOutcome::failure_with_message(
-        "panic did not contain expected string\n      panic message: " + debug_quote(abort->text) +
-        "\n expected substring: " + debug_quote(expectation.message));
+TestOutcome expectation_outcome(const TestDescriptor& check,
+                                const std::optional<AbortMessage>& abort) {
+  using Kind = AbortExpectation::Kind;
+  const AbortExpectation& expectation = check.should_abort;
+  if (expectation.kind == Kind::NotExpected) {
+    return abort ? TestOutcome::failure() : TestOutcome::ok();
   }
+  if (!abort) {
+    std::string text = "test did not panic as expected";
+    if (!check.source_path.empty()) {
+      text += " at " + check.source_path + ":" + std::to_string(check.start_line) + ":" +
+              std::to_string(check.start_col);
+    }
+    return TestOutcome::failure_with_message(std::move(text));
+  }
+  if (expectation.kind == Kind::Expected) return TestOutcome::ok();
+  if (!abort->is_text) {
+    return TestOutcome::failure_with_message(
+        "expected panic with string value,\n found non-string value: `" + abort->type_name +
+        "`\n     expected substring: " + debug_quote(expectation.message));
+  }
+  if (abort->text.find(expectation.message) != std::string::npos) return TestOutcome::ok();
+  return TestOutcome::failure_with_message(
+      "panic did not contain expected string\n      panic message: " + debug_quote(abort->text) +
+      "\n expected substring: " + debug_quote(expectation.message));
+}
 
 }  // namespace
 

@@ -6,11 +6,11 @@
 namespace velk {
 namespace {
 
-  bool matches_any(std::string_view name, const std::vector<std::string>& filters, bool exact) {
-    return std::any_of(filters.begin(), filters.end(), [&](const std::string& filter) {
-      return exact ? name == filter : name.find(filter) != std::string_view::npos;
-    });
-  }
+bool matches_any(std::string_view name, const std::vector<std::string>& filters, bool exact) {
+  return std::any_of(filters.begin(), filters.end(), [&](const std::string& filter) {
+    return exact ? name == filter : name.find(filter) != std::string_view::npos;
+  });
+}
 
 }  // namespace
 

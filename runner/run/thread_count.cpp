@@ -5,14 +5,14 @@
 namespace velk {
 namespace {
 
-  std::optional<std::size_t> available_parallelism() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return std::nullopt;
-    const int count = CPU_COUNT(&set);
-    if (count <= 0) return std::nullopt;
-    return static_cast<std::size_t>(count);
-  }
+std::optional<std::size_t> available_parallelism() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::nullopt;
+  const int count = CPU_COUNT(&set);
+  if (count <= 0) return std::nullopt;
+  return static_cast<std::size_t>(count);
+}
 
 }  // namespace
 

@@ -18,114 +18,114 @@
 namespace velk {
 namespace {
 
-  // Serialises fault reports across threads; an uncatchable abort keeps it for the rest of the
-  // process so that nothing else reaches standard error while the process ends.
-  std::mutex g_report_mutex;
-  std::atomic<bool> g_first_report{true};
-  std::atomic<bool> g_abort_hook{false};
-  // Where the last abort of this thread happened, for the report of an abort that ends in
-  // std::terminate after it was thrown.
-  thread_local std::string t_last_abort_location;
+// Serialises fault reports across threads; an uncatchable abort keeps it for the rest of the
+// process so that nothing else reaches standard error while the process ends.
+std::mutex g_report_mutex;
+std::atomic<bool> g_first_report{true};
+std::atomic<bool> g_abort_hook{false};
+// Where the last abort of this thread happened, for the report of an abort that ends in
+// std::terminate after it was thrown.
+thread_local std::string t_last_abort_location;
 
-  void write_fd(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+void write_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string compose_report(std::string_view message, std::string_view location, bool full) {
+  std::string report;
+  report.reserve(512);
+  report += "\nthread '";
+  report += current_thread_name();
+  report += "' (";
+  report += std::to_string(current_thread_os_id());
+  report += ") panicked at ";
+  report += location;
+  report += ":\n";
+  report += message;
+  report += '\n';
+  const BacktraceStyle style = full ? BacktraceStyle::Full : backtrace_style_from_environment();
+  if (style == BacktraceStyle::Off) {
+    if (g_first_report.exchange(false)) {
+      report += "note: run with `VELK_BACKTRACE=1` environment variable to display a backtrace\n";
     }
+  } else {
+    report += capture_backtrace(style);
   }
+  return report;
+}
 
-  std::string compose_report(std::string_view message, std::string_view location, bool full) {
-    std::string report;
-    report.reserve(512);
-    report += "\nthread '";
-    report += current_thread_name();
-    report += "' (";
-    report += std::to_string(current_thread_os_id());
-    report += ") panicked at ";
-    report += location;
-    report += ":\n";
-    report += message;
-    report += '\n';
-    const BacktraceStyle style = full ? BacktraceStyle::Full : backtrace_style_from_environment();
-    if (style == BacktraceStyle::Off) {
-      if (g_first_report.exchange(false)) {
-        report += "note: run with `VELK_BACKTRACE=1` environment variable to display a backtrace\n";
-      }
-    } else {
-      report += capture_backtrace(style);
-    }
-    return report;
+std::string demangle(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
+}
+
+// The message of the exception being handled, with whether the fault report for it was already
+// written (an Abort writes its report before it is thrown).
+struct InFlight {
+  AbortMessage message;
+  bool reported = false;
+};
+
+InFlight in_flight_exception() {
+  try {
+    throw;
+  } catch (const Abort& abort) {
+    return {{abort.message(), {}, true}, true};
+  } catch (const std::exception& error) {
+    return {{error.what(), {}, true}, false};
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return {{{}, type != nullptr ? demangle(type->name()) : "<unknown>", false}, false};
   }
+}
 
-  std::string demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
-  }
+std::string report_text(const AbortMessage& message) {
+  return message.is_text ? message.text
+                         : "aborted with a value of type `" + message.type_name + "`";
+}
 
-  // The message of the exception being handled, with whether the fault report for it was already
-  // written (an Abort writes its report before it is thrown).
-  struct InFlight {
-    AbortMessage message;
-    bool reported = false;
-  };
-
-  InFlight in_flight_exception() {
-    try {
-      throw;
-    } catch (const Abort& abort) {
-      return {{abort.message(), {}, true}, true};
-    } catch (const std::exception& error) {
-      return {{error.what(), {}, true}, false};
-    } catch (...) {
-      const std::type_info* type = abi::__cxa_current_exception_type();
-      return {{{}, type != nullptr ? demangle(type->name()) : "<unknown>", false}, false};
-    }
-  }
-
-  std::string report_text(const AbortMessage& message) {
-    return message.is_text ? message.text
-                           : "aborted with a value of type `" + message.type_name + "`";
-  }
-
-  // The end of an abort that cannot be caught: with the hook in force, first the output the thread
-  // had captured so far, so it is not lost with the thread; then the report; then the abort signal.
-  [[noreturn]] void end_uncatchable(std::string_view message, std::string_view location) {
-    g_report_mutex.lock();  // never released: the process is ending
-    if (g_abort_hook.load()) {
-      if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
-        set_thread_capture(nullptr);
-        write_fd(1, buffer->contents());
-      }
-    }
-    std::string report = compose_report(message, location, true);
+// The end of an abort that cannot be caught: with the hook in force, first the output the thread
+// had captured so far, so it is not lost with the thread; then the report; then the abort signal.
+[[noreturn]] void end_uncatchable(std::string_view message, std::string_view location) {
+  g_report_mutex.lock();  // never released: the process is ending
+  if (g_abort_hook.load()) {
     if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
-      buffer->append(report);
-    } else {
-      write_fd(2, report);
+      set_thread_capture(nullptr);
+      write_fd(1, buffer->contents());
     }
-    std::abort();
   }
-
-  [[noreturn]] void on_terminate() {
-    std::string message = "the process ended without an exception to report";
-    if (std::current_exception()) {
-      const InFlight flight = in_flight_exception();
-      message = flight.reported ? "aborted inside a function that must not be left by an abort: " +
-                                      report_text(flight.message)
-                                : report_text(flight.message);
-    }
-    const std::string location =
-        t_last_abort_location.empty() ? std::string("<unknown>") : t_last_abort_location;
-    end_uncatchable(message, location);
+  std::string report = compose_report(message, location, true);
+  if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
+    buffer->append(report);
+  } else {
+    write_fd(2, report);
   }
+  std::abort();
+}
 
-  // Exceptions that escape where they cannot be caught end in std::terminate; they still get a
-  // fault report, and with the hook in force the output their thread had captured.
-  [[maybe_unused]] const bool g_terminate_reported = (std::set_terminate(on_terminate), true);
+[[noreturn]] void on_terminate() {
+  std::string message = "the process ended without an exception to report";
+  if (std::current_exception()) {
+    const InFlight flight = in_flight_exception();
+    message = flight.reported ? "aborted inside a function that must not be left by an abort: " +
+                                    report_text(flight.message)
+                              : report_text(flight.message);
+  }
+  const std::string location =
+      t_last_abort_location.empty() ? std::string("<unknown>") : t_last_abort_location;
+  end_uncatchable(message, location);
+}
+
+// Exceptions that escape where they cannot be caught end in std::terminate; they still get a
+// fault report, and with the hook in force the output their thread had captured.
+[[maybe_unused]] const bool g_terminate_reported = (std::set_terminate(on_terminate), true);
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 namespace velk {
 
 namespace detail {
-  [[noreturn]] void fail_comparison(std::string_view op, std::string_view custom_message,
-                                    const std::string& left, const std::string& right,
-                                    const std::source_location& location);
+[[noreturn]] void fail_comparison(std::string_view op, std::string_view custom_message,
+                                  const std::string& left, const std::string& right,
+                                  const std::source_location& location);
 }
 
 // Aborts the calling check unless left == right. The abort message names both operands in debug

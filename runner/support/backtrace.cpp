@@ -10,26 +10,26 @@
 namespace velk {
 namespace {
 
-  // backtrace_symbols gives "binary(mangled+0x1f) [0x...]"; show the demangled function instead.
-  std::string frame_name(std::string_view symbol) {
-    const auto open = symbol.find('(');
-    const auto plus = symbol.find('+', open == std::string_view::npos ? 0 : open);
-    if (open == std::string_view::npos || plus == std::string_view::npos || plus == open + 1) {
-      return "<unknown>";
-    }
-    const std::string mangled(symbol.substr(open + 1, plus - open - 1));
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : mangled;
+// backtrace_symbols gives "binary(mangled+0x1f) [0x...]"; show the demangled function instead.
+std::string frame_name(std::string_view symbol) {
+  const auto open = symbol.find('(');
+  const auto plus = symbol.find('+', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || plus == std::string_view::npos || plus == open + 1) {
+    return "<unknown>";
   }
+  const std::string mangled(symbol.substr(open + 1, plus - open - 1));
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : mangled;
+}
 
-  bool is_runtime_frame(std::string_view name) {
-    return name.starts_with("velk::abort") || name.starts_with("velk::write_fault_report") ||
-           name.starts_with("velk::capture_backtrace") || name.starts_with("velk::(anonymous") ||
-           name.starts_with("std::") || name.starts_with("__") || name == "<unknown>" ||
-           name.starts_with("start_thread") || name.starts_with("clone");
-  }
+bool is_runtime_frame(std::string_view name) {
+  return name.starts_with("velk::abort") || name.starts_with("velk::write_fault_report") ||
+         name.starts_with("velk::capture_backtrace") || name.starts_with("velk::(anonymous") ||
+         name.starts_with("std::") || name.starts_with("__") || name == "<unknown>" ||
+         name.starts_with("start_thread") || name.starts_with("clone");
+}
 
 }  // namespace
 

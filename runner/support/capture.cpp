@@ -13,72 +13,71 @@
 namespace velk {
 namespace {
 
-  thread_local std::shared_ptr<CaptureBuffer> t_capture;
-  std::atomic<bool> g_thread_start_hook{false};
+thread_local std::shared_ptr<CaptureBuffer> t_capture;
+std::atomic<bool> g_thread_start_hook{false};
 
-  void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      // A check's own output has nowhere else to go when the descriptor fails; dropping it keeps
-      // the check running, as an unredirected write would.
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    // A check's own output has nowhere else to go when the descriptor fails; dropping it keeps
+    // the check running, as an unredirected write would.
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Unbuffered, so every insertion reaches the routing switch on the thread that made it.
+class RoutingStreambuf final : public std::streambuf {
+ public:
+  explicit RoutingStreambuf(int fd) : fd_(fd) {}
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    emit_output(fd_, std::string_view(&c, 1));
+    return ch;
+  }
+  std::streamsize xsputn(const char* data, std::streamsize n) override {
+    emit_output(fd_, std::string_view(data, static_cast<std::size_t>(n)));
+    return n;
   }
 
-  // Unbuffered, so every insertion reaches the routing switch on the thread that made it.
-  class RoutingStreambuf final : public std::streambuf {
-   public:
-    explicit RoutingStreambuf(int fd) : fd_(fd) {}
+ private:
+  int fd_;
+};
 
-   protected:
-    int_type overflow(int_type ch) override {
-      if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
-      const char c = traits_type::to_char_type(ch);
-      emit_output(fd_, std::string_view(&c, 1));
-      return ch;
-    }
-    std::streamsize xsputn(const char* data, std::streamsize n) override {
-      emit_output(fd_, std::string_view(data, static_cast<std::size_t>(n)));
-      return n;
-    }
+ssize_t cookie_write(void* cookie, const char* data, size_t size) {
+  emit_output(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)),
+              std::string_view(data, size));
+  return static_cast<ssize_t>(size);
+}
 
-   private:
-    int fd_;
-  };
+FILE* routing_file(int fd) {
+  cookie_io_functions_t functions{};
+  functions.write = cookie_write;
+  FILE* file = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
+  // Unbuffered: each printf reaches cookie_write whole, on the calling thread, so output of
+  // concurrent checks never shares a stdio buffer.
+  if (file != nullptr) setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
 
-  ssize_t cookie_write(void* cookie, const char* data, size_t size) {
-    emit_output(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)),
-                std::string_view(data, size));
-    return static_cast<ssize_t>(size);
-  }
+struct StartPack {
+  void* (*routine)(void*);
+  void* arg;
+  std::shared_ptr<CaptureBuffer> capture;
+};
 
-  FILE* routing_file(int fd) {
-    cookie_io_functions_t functions{};
-    functions.write = cookie_write;
-    FILE* file =
-        fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
-    // Unbuffered: each printf reaches cookie_write whole, on the calling thread, so output of
-    // concurrent checks never shares a stdio buffer.
-    if (file != nullptr) setvbuf(file, nullptr, _IONBF, 0);
-    return file;
-  }
-
-  struct StartPack {
-    void* (*routine)(void*);
-    void* arg;
-    std::shared_ptr<CaptureBuffer> capture;
-  };
-
-  void* start_with_capture(void* raw) {
-    StartPack* pack = static_cast<StartPack*>(raw);
-    t_capture = std::move(pack->capture);
-    void* (*routine)(void*) = pack->routine;
-    void* arg = pack->arg;
-    delete pack;
-    return routine(arg);
-  }
+void* start_with_capture(void* raw) {
+  StartPack* pack = static_cast<StartPack*>(raw);
+  t_capture = std::move(pack->capture);
+  void* (*routine)(void*) = pack->routine;
+  void* arg = pack->arg;
+  delete pack;
+  return routine(arg);
+}
 
 }  // namespace
 

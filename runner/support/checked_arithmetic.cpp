@@ -5,12 +5,11 @@
 namespace velk {
 namespace {
 
-  std::uint64_t multiply(std::uint64_t a, std::uint64_t b, std::source_location location) {
-    std::uint64_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product))
-      abort("attempt to multiply with overflow", location);
-    return product;
-  }
+std::uint64_t multiply(std::uint64_t a, std::uint64_t b, std::source_location location) {
+  std::uint64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) abort("attempt to multiply with overflow", location);
+  return product;
+}
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace velk {
 namespace {
-  thread_local std::optional<std::string> t_name;
+thread_local std::optional<std::string> t_name;
 }
 
 void set_current_thread_name(std::string_view name) {

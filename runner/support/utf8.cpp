@@ -6,39 +6,39 @@
 namespace velk {
 namespace {
 
-  // Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there form none; in that case
-  // `*invalid` is the length of the maximal subpart to replace by one U+FFFD (at least 1).
-  std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t* invalid) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 3;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 4;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      *invalid = 1;
-      return 0;
-    }
-    std::size_t k = 1;
-    for (; k < need; ++k) {
-      if (i + k >= s.size()) break;
-      const unsigned char c = byte(i + k);
-      const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-      if (!ok) break;
-    }
-    if (k == need) return need;
-    *invalid = k;
+// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there form none; in that case
+// `*invalid` is the length of the maximal subpart to replace by one U+FFFD (at least 1).
+std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t* invalid) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    *invalid = 1;
     return 0;
   }
+  std::size_t k = 1;
+  for (; k < need; ++k) {
+    if (i + k >= s.size()) break;
+    const unsigned char c = byte(i + k);
+    const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+    if (!ok) break;
+  }
+  if (k == need) return need;
+  *invalid = k;
+  return 0;
+}
 
 }  // namespace
 

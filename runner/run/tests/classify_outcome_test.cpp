@@ -5,73 +5,72 @@
 namespace velk {
 namespace {
 
-  using namespace std::chrono_literals;
-  using Kind = AbortExpectation::Kind;
+using namespace std::chrono_literals;
+using Kind = AbortExpectation::Kind;
 
-  TestDescriptor described(AbortExpectation expectation, std::string path = "src/lib.cpp") {
-    TestDescriptor d;
-    d.name = "m::c";
-    d.source_path = std::move(path);
-    d.start_line = 12;
-    d.start_col = 8;
-    d.should_abort = std::move(expectation);
-    return d;
-  }
+TestDescriptor described(AbortExpectation expectation, std::string path = "src/lib.cpp") {
+  TestDescriptor d;
+  d.name = "m::c";
+  d.source_path = std::move(path);
+  d.start_line = 12;
+  d.start_col = 8;
+  d.should_abort = std::move(expectation);
+  return d;
+}
 
-  AbortMessage text(std::string t) { return {std::move(t), {}, true}; }
+AbortMessage text(std::string t) { return {std::move(t), {}, true}; }
 
-  struct Case {
-    const char* what;
-    TestDescriptor check;
-    std::optional<AbortMessage> abort;
-    TestOutcome expected;
+struct Case {
+  const char* what;
+  TestDescriptor check;
+  std::optional<AbortMessage> abort;
+  TestOutcome expected;
+};
+
+TEST(ClassifyOutcome, ByExpectationAndHowTheBodyEnded) {
+  const Case cases[] = {
+      {"pass", described({}), std::nullopt, TestOutcome::ok()},
+      {"abort", described({}), text("boom"), TestOutcome::failure()},
+      {"expected abort", described({Kind::Expected, {}}), text("boom"), TestOutcome::ok()},
+      {"expected but passed", described({Kind::Expected, {}}), std::nullopt,
+       TestOutcome::failure_with_message("test did not panic as expected at src/lib.cpp:12:8")},
+      {"expected but passed, no path", described({Kind::Expected, {}}, ""), std::nullopt,
+       TestOutcome::failure_with_message("test did not panic as expected")},
+      {"message contained", described({Kind::ExpectedWithMessage, "overflow"}),
+       text("attempt to multiply with overflow"), TestOutcome::ok()},
+      {"message not contained", described({Kind::ExpectedWithMessage, "zero"}),
+       text("attempt to multiply with overflow"),
+       TestOutcome::failure_with_message(
+           "panic did not contain expected string\n"
+           "      panic message: \"attempt to multiply with overflow\"\n"
+           " expected substring: \"zero\"")},
+      {"not text", described({Kind::ExpectedWithMessage, "zero"}), AbortMessage{{}, "int", false},
+       TestOutcome::failure_with_message("expected panic with string value,\n"
+                                         " found non-string value: `int`\n"
+                                         "     expected substring: \"zero\"")},
   };
-
-  TEST(ClassifyOutcome, ByExpectationAndHowTheBodyEnded) {
-    const Case cases[] = {
-        {"pass", described({}), std::nullopt, TestOutcome::ok()},
-        {"abort", described({}), text("boom"), TestOutcome::failure()},
-        {"expected abort", described({Kind::Expected, {}}), text("boom"), TestOutcome::ok()},
-        {"expected but passed", described({Kind::Expected, {}}), std::nullopt,
-         TestOutcome::failure_with_message("test did not panic as expected at src/lib.cpp:12:8")},
-        {"expected but passed, no path", described({Kind::Expected, {}}, ""), std::nullopt,
-         TestOutcome::failure_with_message("test did not panic as expected")},
-        {"message contained", described({Kind::ExpectedWithMessage, "overflow"}),
-         text("attempt to multiply with overflow"), TestOutcome::ok()},
-        {"message not contained", described({Kind::ExpectedWithMessage, "zero"}),
-         text("attempt to multiply with overflow"),
-         TestOutcome::failure_with_message(
-             "panic did not contain expected string\n"
-             "      panic message: \"attempt to multiply with overflow\"\n"
-             " expected substring: \"zero\"")},
-        {"not text", described({Kind::ExpectedWithMessage, "zero"}), AbortMessage{{}, "int", false},
-         TestOutcome::failure_with_message("expected panic with string value,\n"
-                                           " found non-string value: `int`\n"
-                                           "     expected substring: \"zero\"")},
-    };
-    for (const Case& c : cases) {
-      EXPECT_EQ(classify_outcome(c.check, c.abort, std::nullopt, std::nullopt), c.expected)
-          << c.what;
-    }
+  for (const Case& c : cases) {
+    EXPECT_EQ(classify_outcome(c.check, c.abort, std::nullopt, std::nullopt), c.expected) << c.what;
   }
+}
 
-  TEST(ClassifyOutcome, TimeLimitOnlyForSuccessesWhenEnforced) {
-    TimeLimits enforced;
-    enforced.error_on_excess = true;
-    const TestDescriptor check = described({});
-    EXPECT_EQ(classify_outcome(check, std::nullopt, enforced, 150ms),
-              TestOutcome::time_limit_exceeded());
-    EXPECT_EQ(classify_outcome(check, std::nullopt, enforced, 100ms),
-              TestOutcome::time_limit_exceeded());  // at the critical duration
-    EXPECT_EQ(classify_outcome(check, std::nullopt, enforced, 99ms), TestOutcome::ok());
-    EXPECT_EQ(classify_outcome(check, text("x"), enforced, 150ms), TestOutcome::failure());
-    EXPECT_EQ(classify_outcome(check, std::nullopt, TimeLimits{}, 150ms), TestOutcome::ok());
-    TestDescriptor other = check;
-    other.kind = CheckKind::Other;
-    EXPECT_EQ(classify_outcome(other, std::nullopt, enforced, 119s), TestOutcome::ok());
-    EXPECT_EQ(classify_outcome(other, std::nullopt, enforced, 120s),
-              TestOutcome::time_limit_exceeded());
-  }
+TEST(ClassifyOutcome, TimeLimitOnlyForSuccessesWhenEnforced) {
+  TimeLimits enforced;
+  enforced.error_on_excess = true;
+  const TestDescriptor check = described({});
+  EXPECT_EQ(classify_outcome(check, std::nullopt, enforced, 150ms),
+            TestOutcome::time_limit_exceeded());
+  EXPECT_EQ(classify_outcome(check, std::nullopt, enforced, 100ms),
+            TestOutcome::time_limit_exceeded());  // at the critical duration
+  EXPECT_EQ(classify_outcome(check, std::nullopt, enforced, 99ms), TestOutcome::ok());
+  EXPECT_EQ(classify_outcome(check, text("x"), enforced, 150ms), TestOutcome::failure());
+  EXPECT_EQ(classify_outcome(check, std::nullopt, TimeLimits{}, 150ms), TestOutcome::ok());
+  TestDescriptor other = check;
+  other.kind = CheckKind::Other;
+  EXPECT_EQ(classify_outcome(other, std::nullopt, enforced, 119s), TestOutcome::ok());
+  EXPECT_EQ(classify_outcome(other, std::nullopt, enforced, 120s),
+            TestOutcome::time_limit_exceeded());
+}
 
 }  // namespace
 }  // namespace velk

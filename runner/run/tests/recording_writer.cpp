@@ -3,23 +3,23 @@
 namespace velk::testing {
 namespace {
 
-  std::string outcome_word(const TestOutcome& outcome) {
-    switch (outcome.kind) {
-      case TestOutcome::Kind::Ok:
-        return "ok";
-      case TestOutcome::Kind::Failure:
-        return "failed";
-      case TestOutcome::Kind::FailureWithMessage:
-        return "failed: " + outcome.message;
-      case TestOutcome::Kind::Ignored:
-        return "ignored";
-      case TestOutcome::Kind::Bench:
-        return "bench";
-      case TestOutcome::Kind::TimeLimitExceeded:
-        return "time limit exceeded";
-    }
-    return "?";
+std::string outcome_word(const TestOutcome& outcome) {
+  switch (outcome.kind) {
+    case TestOutcome::Kind::Ok:
+      return "ok";
+    case TestOutcome::Kind::Failure:
+      return "failed";
+    case TestOutcome::Kind::FailureWithMessage:
+      return "failed: " + outcome.message;
+    case TestOutcome::Kind::Ignored:
+      return "ignored";
+    case TestOutcome::Kind::Bench:
+      return "bench";
+    case TestOutcome::Kind::TimeLimitExceeded:
+      return "time limit exceeded";
   }
+  return "?";
+}
 
 }  // namespace
 

@@ -16,203 +16,203 @@
 namespace velk {
 namespace {
 
-  using namespace std::chrono_literals;
-  using testing::RecordingWriter;
+using namespace std::chrono_literals;
+using testing::RecordingWriter;
 
-  RunContext threads(std::size_t n) {
-    RunContext context;
-    context.thread_count = n;
-    return context;
-  }
+RunContext threads(std::size_t n) {
+  RunContext context;
+  context.thread_count = n;
+  return context;
+}
 
-  TEST(RunChecks, OneThreadReportsEachCheckBeforeTheNextStarts) {
-    const std::vector<CheckEntry> entries = {
-        check("a", [] {}),
-        check("b", [] { assert_eq(1, 2); }),
-        check("c", [] {}).ignored(),
-    };
-    RecordingWriter writer;
-    const RunVerdict verdict = run_checks({}, entries, writer, threads(1));
-    EXPECT_FALSE(verdict.passed);
-    EXPECT_EQ(writer.events, (std::vector<std::string>{
-                                 "run_started 3",
-                                 "started a",
-                                 "finished a ok (passed before: 0)",
-                                 "started b",
-                                 "finished b failed (passed before: 1)",
-                                 "started c",
-                                 "finished c ignored (passed before: 1)",
-                                 "run_finished",
-                             }));
-    const RunCounters& counters = writer.final_counters;
-    EXPECT_EQ(counters.total, 3u);
-    EXPECT_EQ(counters.passed + counters.failed + counters.ignored + counters.measured, 3u);
-    EXPECT_EQ(counters.failures.size(), 1u);
-    EXPECT_EQ(counters.ignores.size(), 1u);
-    EXPECT_TRUE(counters.elapsed.has_value());
-  }
+TEST(RunChecks, OneThreadReportsEachCheckBeforeTheNextStarts) {
+  const std::vector<CheckEntry> entries = {
+      check("a", [] {}),
+      check("b", [] { assert_eq(1, 2); }),
+      check("c", [] {}).ignored(),
+  };
+  RecordingWriter writer;
+  const RunVerdict verdict = run_checks({}, entries, writer, threads(1));
+  EXPECT_FALSE(verdict.passed);
+  EXPECT_EQ(writer.events, (std::vector<std::string>{
+                               "run_started 3",
+                               "started a",
+                               "finished a ok (passed before: 0)",
+                               "started b",
+                               "finished b failed (passed before: 1)",
+                               "started c",
+                               "finished c ignored (passed before: 1)",
+                               "run_finished",
+                           }));
+  const RunCounters& counters = writer.final_counters;
+  EXPECT_EQ(counters.total, 3u);
+  EXPECT_EQ(counters.passed + counters.failed + counters.ignored + counters.measured, 3u);
+  EXPECT_EQ(counters.failures.size(), 1u);
+  EXPECT_EQ(counters.ignores.size(), 1u);
+  EXPECT_TRUE(counters.elapsed.has_value());
+}
 
-  TEST(RunChecks, CountsFilteredOutAndPassesTheSeed) {
-    const std::vector<CheckEntry> entries = {check("keep", [] {}), check("drop", [] {})};
-    RunOptions options;
-    options.filters = {"keep"};
-    options.shuffle_seed = 42;
-    RecordingWriter writer;
-    EXPECT_TRUE(run_checks(options, entries, writer, threads(1)).passed);
-    EXPECT_EQ(writer.events.front(), "run_started 1 seed 42");
-    EXPECT_EQ(writer.final_counters.filtered_out, 1u);
-  }
+TEST(RunChecks, CountsFilteredOutAndPassesTheSeed) {
+  const std::vector<CheckEntry> entries = {check("keep", [] {}), check("drop", [] {})};
+  RunOptions options;
+  options.filters = {"keep"};
+  options.shuffle_seed = 42;
+  RecordingWriter writer;
+  EXPECT_TRUE(run_checks(options, entries, writer, threads(1)).passed);
+  EXPECT_EQ(writer.events.front(), "run_started 1 seed 42");
+  EXPECT_EQ(writer.final_counters.filtered_out, 1u);
+}
 
-  TEST(RunChecks, CapturesOutputOfTheCheckAndOfThreadsItStarts) {
-    install_output_routing();
-    enable_thread_start_hook(true);
-    const std::vector<CheckEntry> entries = {
-        check("prints",
-              [] {
-                std::cout << "via cout\n";
-                std::printf("via printf\n");
-                std::thread([] { std::cerr << "from child\n"; }).join();
-              }),
-        check("aborts", [] { abort("boom"); }),
-    };
-    RecordingWriter writer;
-    run_checks({}, entries, writer, threads(2));
-    enable_thread_start_hook(false);
-    ASSERT_EQ(writer.results.size(), 2u);
-    for (const CheckResult& result : writer.results) {
-      if (result.descriptor.name == "prints") {
-        EXPECT_EQ(result.output, "via cout\nvia printf\nfrom child\n");
-      } else {
-        EXPECT_NE(result.output.find("\nthread 'aborts' ("), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find(") panicked at "), std::string::npos);
-        EXPECT_NE(result.output.find(":\nboom\n"), std::string::npos);
-      }
+TEST(RunChecks, CapturesOutputOfTheCheckAndOfThreadsItStarts) {
+  install_output_routing();
+  enable_thread_start_hook(true);
+  const std::vector<CheckEntry> entries = {
+      check("prints",
+            [] {
+              std::cout << "via cout\n";
+              std::printf("via printf\n");
+              std::thread([] { std::cerr << "from child\n"; }).join();
+            }),
+      check("aborts", [] { abort("boom"); }),
+  };
+  RecordingWriter writer;
+  run_checks({}, entries, writer, threads(2));
+  enable_thread_start_hook(false);
+  ASSERT_EQ(writer.results.size(), 2u);
+  for (const CheckResult& result : writer.results) {
+    if (result.descriptor.name == "prints") {
+      EXPECT_EQ(result.output, "via cout\nvia printf\nfrom child\n");
+    } else {
+      EXPECT_NE(result.output.find("\nthread 'aborts' ("), std::string::npos) << result.output;
+      EXPECT_NE(result.output.find(") panicked at "), std::string::npos);
+      EXPECT_NE(result.output.find(":\nboom\n"), std::string::npos);
     }
   }
+}
 
-  TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
-    const std::vector<CheckEntry> entries = {check("m::c", [] {}).should_abort()};
+TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
+  const std::vector<CheckEntry> entries = {check("m::c", [] {}).should_abort()};
+  RecordingWriter writer;
+  run_checks({}, entries, writer, threads(1));
+  ASSERT_EQ(writer.final_counters.failures.size(), 1u);
+  const std::string& output = writer.final_counters.failures[0].output;
+  EXPECT_TRUE(output.ends_with("note: test did not panic as expected at " +
+                               entries[0].descriptor.source_path + ":" +
+                               std::to_string(entries[0].descriptor.start_line) + ":" +
+                               std::to_string(entries[0].descriptor.start_col)))
+      << output;
+}
+
+TEST(RunChecks, WarnsOnceAboutALongRunningCheckOnlyWhenParallel) {
+  const std::vector<CheckEntry> entries = {
+      check("slow", [] { std::this_thread::sleep_for(300ms); }), check("fast", [] {})};
+  for (const std::size_t n : {std::size_t{1}, std::size_t{2}}) {
+    RunContext context = threads(n);
+    context.long_running_after = 50ms;
     RecordingWriter writer;
-    run_checks({}, entries, writer, threads(1));
-    ASSERT_EQ(writer.final_counters.failures.size(), 1u);
-    const std::string& output = writer.final_counters.failures[0].output;
-    EXPECT_TRUE(output.ends_with("note: test did not panic as expected at " +
-                                 entries[0].descriptor.source_path + ":" +
-                                 std::to_string(entries[0].descriptor.start_line) + ":" +
-                                 std::to_string(entries[0].descriptor.start_col)))
-        << output;
+    run_checks({}, entries, writer, context);
+    const auto warnings =
+        std::count(writer.events.begin(), writer.events.end(), "still running slow");
+    EXPECT_EQ(warnings, n == 1 ? 0 : 1) << n;
   }
+}
 
-  TEST(RunChecks, WarnsOnceAboutALongRunningCheckOnlyWhenParallel) {
-    const std::vector<CheckEntry> entries = {
-        check("slow", [] { std::this_thread::sleep_for(300ms); }), check("fast", [] {})};
-    for (const std::size_t n : {std::size_t{1}, std::size_t{2}}) {
-      RunContext context = threads(n);
-      context.long_running_after = 50ms;
-      RecordingWriter writer;
-      run_checks({}, entries, writer, context);
-      const auto warnings =
-          std::count(writer.events.begin(), writer.events.end(), "still running slow");
-      EXPECT_EQ(warnings, n == 1 ? 0 : 1) << n;
-    }
-  }
+TEST(RunChecks, ParallelResultsComeInFinishingOrder) {
+  const std::vector<CheckEntry> entries = {
+      check("slow", [] { std::this_thread::sleep_for(200ms); }), check("fast", [] {})};
+  RecordingWriter writer;
+  run_checks({}, entries, writer, threads(2));
+  EXPECT_EQ(writer.events,
+            (std::vector<std::string>{"run_started 2", "started slow", "started fast",
+                                      "finished fast ok (passed before: 0)",
+                                      "finished slow ok (passed before: 1)", "run_finished"}));
+}
 
-  TEST(RunChecks, ParallelResultsComeInFinishingOrder) {
-    const std::vector<CheckEntry> entries = {
-        check("slow", [] { std::this_thread::sleep_for(200ms); }), check("fast", [] {})};
-    RecordingWriter writer;
-    run_checks({}, entries, writer, threads(2));
-    EXPECT_EQ(writer.events,
-              (std::vector<std::string>{"run_started 2", "started slow", "started fast",
-                                        "finished fast ok (passed before: 0)",
-                                        "finished slow ok (passed before: 1)", "run_finished"}));
-  }
+TEST(RunChecks, FailFastStopsStartingChecks) {
+  std::atomic<bool> second_ran{false};
+  const std::vector<CheckEntry> entries = {
+      check("first", [] { assert_eq(1, 2); }),
+      check("second", [&] { second_ran = true; }),
+  };
+  RunOptions options;
+  options.fail_fast = true;
+  RecordingWriter writer;
+  EXPECT_FALSE(run_checks(options, entries, writer, threads(1)).passed);
+  EXPECT_FALSE(second_ran);
+  EXPECT_EQ(writer.events.back(), "run_finished");
+  EXPECT_EQ(writer.final_counters.failed, 1u);
+}
 
-  TEST(RunChecks, FailFastStopsStartingChecks) {
-    std::atomic<bool> second_ran{false};
-    const std::vector<CheckEntry> entries = {
-        check("first", [] { assert_eq(1, 2); }),
-        check("second", [&] { second_ran = true; }),
-    };
-    RunOptions options;
-    options.fail_fast = true;
-    RecordingWriter writer;
-    EXPECT_FALSE(run_checks(options, entries, writer, threads(1)).passed);
-    EXPECT_FALSE(second_ran);
-    EXPECT_EQ(writer.events.back(), "run_finished");
-    EXPECT_EQ(writer.final_counters.failed, 1u);
-  }
+TEST(RunChecks, FailFastAbandonsRunningChecks) {
+  static std::atomic<bool> release{false};
+  const std::vector<CheckEntry> entries = {
+      check("hangs",
+            [] {
+              while (!release) std::this_thread::sleep_for(1ms);
+            }),
+      check("fails", [] { assert_eq(1, 2); }),
+  };
+  RunOptions options;
+  options.fail_fast = true;
+  RecordingWriter writer;
+  const RunVerdict verdict = run_checks(options, entries, writer, threads(2));
+  EXPECT_EQ(verdict.abandoned, 1u);
+  EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(),
+                       "finished hangs ok (passed before: 0)"),
+            0);
+  release = true;
+}
 
-  TEST(RunChecks, FailFastAbandonsRunningChecks) {
-    static std::atomic<bool> release{false};
-    const std::vector<CheckEntry> entries = {
-        check("hangs",
-              [] {
-                while (!release) std::this_thread::sleep_for(1ms);
-              }),
-        check("fails", [] { assert_eq(1, 2); }),
-    };
-    RunOptions options;
-    options.fail_fast = true;
-    RecordingWriter writer;
-    const RunVerdict verdict = run_checks(options, entries, writer, threads(2));
-    EXPECT_EQ(verdict.abandoned, 1u);
-    EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(),
-                         "finished hangs ok (passed before: 0)"),
-              0);
-    release = true;
-  }
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
 
-  int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+TEST(RunChecks, RunsOnTheControllingThreadWhenTheSystemRefusesAThread) {
+  static std::string name_inside;
+  static std::thread::id thread_inside;
+  const std::vector<CheckEntry> entries = {check("m::refused", [] {
+    name_inside = current_thread_name();
+    thread_inside = std::this_thread::get_id();
+  })};
+  RunContext context = threads(1);
+  context.create_thread = refuse_thread;
+  RecordingWriter writer;
+  set_current_thread_name("main");
+  EXPECT_TRUE(run_checks({}, entries, writer, context).passed);
+  EXPECT_EQ(thread_inside, std::this_thread::get_id());
+  EXPECT_EQ(name_inside, "m::refused");
+  EXPECT_EQ(current_thread_name(), "main");
+}
 
-  TEST(RunChecks, RunsOnTheControllingThreadWhenTheSystemRefusesAThread) {
-    static std::string name_inside;
-    static std::thread::id thread_inside;
-    const std::vector<CheckEntry> entries = {check("m::refused", [] {
-      name_inside = current_thread_name();
-      thread_inside = std::this_thread::get_id();
-    })};
-    RunContext context = threads(1);
-    context.create_thread = refuse_thread;
-    RecordingWriter writer;
-    set_current_thread_name("main");
-    EXPECT_TRUE(run_checks({}, entries, writer, context).passed);
-    EXPECT_EQ(thread_inside, std::this_thread::get_id());
-    EXPECT_EQ(name_inside, "m::refused");
-    EXPECT_EQ(current_thread_name(), "main");
-  }
+TEST(RunChecks, BenchmarksWithoutTestsIgnoreTheChecks) {
+  const std::vector<CheckEntry> entries = {
+      check("a_check", [] {}),
+      benchmark("a_bench", [](Bencher& b) { b.iter([] {}); }),
+  };
+  RunOptions options;
+  options.run_benchmarks = true;
+  options.run_tests = false;
+  RecordingWriter writer;
+  EXPECT_TRUE(run_checks(options, entries, writer, threads(1)).passed);
+  EXPECT_EQ(writer.final_counters.ignored, 1u);
+  EXPECT_EQ(writer.final_counters.measured, 1u);
+  ASSERT_EQ(writer.results.size(), 2u);
+  EXPECT_EQ(writer.results[1].descriptor.name_fill, NameFill::RightFill);
+  EXPECT_EQ(writer.final_counters.metrics.count("a_bench"), 1u);
+}
 
-  TEST(RunChecks, BenchmarksWithoutTestsIgnoreTheChecks) {
-    const std::vector<CheckEntry> entries = {
-        check("a_check", [] {}),
-        benchmark("a_bench", [](Bencher& b) { b.iter([] {}); }),
-    };
-    RunOptions options;
-    options.run_benchmarks = true;
-    options.run_tests = false;
-    RecordingWriter writer;
-    EXPECT_TRUE(run_checks(options, entries, writer, threads(1)).passed);
-    EXPECT_EQ(writer.final_counters.ignored, 1u);
-    EXPECT_EQ(writer.final_counters.measured, 1u);
-    ASSERT_EQ(writer.results.size(), 2u);
-    EXPECT_EQ(writer.results[1].descriptor.name_fill, NameFill::RightFill);
-    EXPECT_EQ(writer.final_counters.metrics.count("a_bench"), 1u);
-  }
-
-  TEST(ListChecks, CountsKindsAndIgnoredAfterTheIgnoredMode) {
-    const std::vector<CheckEntry> entries = {
-        check("a", [] {}).ignored(),
-        benchmark("b", [](Bencher&) {}),
-    };
-    RecordingWriter writer;
-    list_checks({}, entries, writer);
-    EXPECT_EQ(writer.events,
-              (std::vector<std::string>{"listing_started", "listed a test", "listed b benchmark",
-                                        "listing_finished 1 1 1"}));
-    RecordingWriter including;
-    list_checks({.ignored_mode = IgnoredMode::Include}, entries, including);
-    EXPECT_EQ(including.events.back(), "listing_finished 1 1 0");
-  }
+TEST(ListChecks, CountsKindsAndIgnoredAfterTheIgnoredMode) {
+  const std::vector<CheckEntry> entries = {
+      check("a", [] {}).ignored(),
+      benchmark("b", [](Bencher&) {}),
+  };
+  RecordingWriter writer;
+  list_checks({}, entries, writer);
+  EXPECT_EQ(writer.events,
+            (std::vector<std::string>{"listing_started", "listed a test", "listed b benchmark",
+                                      "listing_finished 1 1 1"}));
+  RecordingWriter including;
+  list_checks({.ignored_mode = IgnoredMode::Include}, entries, including);
+  EXPECT_EQ(including.events.back(), "listing_finished 1 1 0");
+}
 
 }  // namespace
 }  // namespace velk
