@@ -1,0 +1,12 @@
+#pragma once
+
+#include "runner/run/check_registry.h"
+
+namespace velk {
+
+// The whole life of a runner executable: collects the arguments, parses the command line, then
+// lists or runs the registry's checks. Returns the exit status: 0 when every selected check
+// passed (or after help or a listing), 101 otherwise. Call it from main and return its answer.
+int run_registry(int argc, char** argv, CheckRegistry registry);
+
+}  // namespace velk

@@ -1,0 +1,71 @@
+#include "runner/entry/writer_choice.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "runner/report/json_report_writer.h"
+#include "runner/report/junit_report_writer.h"
+#include "runner/report/pretty_report_writer.h"
+#include "runner/report/terse_report_writer.h"
+
+namespace velk {
+
+ReportDestination::ReportDestination(const Environment& env)
+    : terminal_(ColorTerminal::open(env, stdout_)),
+      console_(stdout_, terminal_ ? &*terminal_ : nullptr) {}
+
+std::size_t bench_name_width(CheckRegistry registry) {
+  std::size_t width = 0;
+  for (const CheckEntry& entry : registry) {
+    if (entry.body.is_benchmark()) width = std::max(width, entry.descriptor.name.size());
+  }
+  return width;
+}
+
+bool decide_use_color(const RunOptions& options) {
+  switch (options.color) {
+    case ColorMode::Always: return true;
+    case ColorMode::Never: return false;
+    case ColorMode::Auto: break;
+  }
+  return !options.no_capture && isatty(1) == 1;
+}
+
+std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
+                                              ReportDestination& destination,
+                                              std::size_t thread_count, std::size_t name_width) {
+  ConsoleSettings settings;
+  settings.use_color = decide_use_color(options);
+  settings.name_width = name_width;
+  settings.multithreaded = thread_count >= 2;
+  settings.show_output = options.show_output;
+  switch (options.format) {
+    case ReportFormat::Pretty:
+      settings.time_limits = options.time_limits;
+      return std::make_unique<PrettyReportWriter>(destination.console(), settings);
+    case ReportFormat::Terse:
+      return std::make_unique<TerseReportWriter>(destination.console(), settings);
+    case ReportFormat::Json:
+      return std::make_unique<JsonReportWriter>(destination.stream(), options.show_output);
+    case ReportFormat::Junit:
+      return std::make_unique<JunitReportWriter>(destination.stream(), options.show_output);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ReportWriter> make_listing_writer(const RunOptions& options,
+                                                  ReportDestination& destination) {
+  switch (options.format) {
+    case ReportFormat::Terse:
+      return std::make_unique<TerseReportWriter>(destination.console(), ConsoleSettings{});
+    case ReportFormat::Json:
+      return std::make_unique<JsonReportWriter>(destination.stream(), options.show_output);
+    case ReportFormat::Pretty:
+    case ReportFormat::Junit:
+      break;
+  }
+  return std::make_unique<PrettyReportWriter>(destination.console(), ConsoleSettings{});
+}
+
+}  // namespace velk

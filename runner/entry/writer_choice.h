@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+#include "runner/options/run_options.h"
+#include "runner/report/console_output.h"
+#include "runner/run/check_registry.h"
+#include "runner/run/report_writer.h"
+#include "runner/support/environment.h"
+#include "runner/support/output_stream.h"
+#include "runner/term/color_terminal.h"
+
+namespace velk {
+
+// Everything a report writer writes to: standard output, and the colour terminal on top of it
+// when the terminal database has an entry for the environment. Made once per run or listing.
+class ReportDestination {
+ public:
+  explicit ReportDestination(const Environment& env);
+  ReportDestination(const ReportDestination&) = delete;
+  ReportDestination& operator=(const ReportDestination&) = delete;
+
+  OutputStream& stream() { return stdout_; }
+  ConsoleOutput& console() { return console_; }
+
+ private:
+  FdOutputStream stdout_{1};
+  std::optional<ColorTerminal> terminal_;
+  ConsoleOutput console_;
+};
+
+// The widest benchmark name of the whole registry, to which console reports pad bench names.
+std::size_t bench_name_width(CheckRegistry registry);
+
+// Colour on for this run: always, never, or (auto) when capture is on and fd 1 is a terminal.
+bool decide_use_color(const RunOptions& options);
+
+std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
+                                              ReportDestination& destination,
+                                              std::size_t thread_count, std::size_t name_width);
+
+std::unique_ptr<ReportWriter> make_listing_writer(const RunOptions& options,
+                                                  ReportDestination& destination);
+
+}  // namespace velk
