@@ -1,0 +1,22 @@
+# Machine-readable report writers: the JSON event stream, the JUnit document and the log file.
+set(VELK_REPORT_MACHINE_SOURCES
+  float_text.cpp
+  json_escape.cpp
+  json_line.cpp
+  json_report_writer.cpp
+  xml_escape.cpp
+  junit_names.cpp
+  junit_report_writer.cpp
+  run_log_line.cpp
+  run_log.cpp
+  logging_report_writer.cpp
+)
+set(VELK_REPORT_MACHINE_TESTS
+  tests/float_text_test.cpp
+  tests/json_escape_test.cpp
+  tests/json_report_writer_test.cpp
+  tests/xml_escape_test.cpp
+  tests/junit_names_test.cpp
+  tests/junit_report_writer_test.cpp
+  tests/run_log_test.cpp
+)

@@ -1,0 +1,77 @@
+#include "runner/report/pretty_report_writer.h"
+
+#include "runner/report/bench_summary.h"
+#include "runner/report/check_line_head.h"
+#include "runner/report/listing_text.h"
+#include "runner/report/output_section.h"
+#include "runner/report/result_word.h"
+#include "runner/report/run_header.h"
+#include "runner/report/run_summary.h"
+#include "runner/report/time_annotation.h"
+
+namespace velk {
+
+PrettyReportWriter::PrettyReportWriter(ConsoleOutput& out, ConsoleSettings settings)
+    : out_(&out), settings_(std::move(settings)) {}
+
+void PrettyReportWriter::listing_started() {}
+
+void PrettyReportWriter::check_listed(const TestDescriptor& check, std::string_view kind_word) {
+  out_->write_text(listed_line(check, kind_word));
+}
+
+void PrettyReportWriter::listing_finished(const ListingCounts& counts) {
+  out_->write_text(listing_totals(counts));
+}
+
+void PrettyReportWriter::run_started(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
+  out_->write_text(run_header(count, shuffle_seed));
+}
+
+void PrettyReportWriter::check_started(const TestDescriptor& check) {
+  // With several checks in flight, results arrive in any order: the head waits for its result so
+  // that the two always share a line.
+  if (!settings_.multithreaded) out_->write_text(check_line_head(check, settings_.name_width));
+}
+
+void PrettyReportWriter::check_still_running(const TestDescriptor& check) {
+  out_->write_text(still_running_line(check, settings_.still_running_after));
+}
+
+void PrettyReportWriter::check_finished(const CheckResult& result, const RunCounters&) {
+  if (settings_.multithreaded) {
+    out_->write_text(check_line_head(result.descriptor, settings_.name_width));
+  }
+  const ColoredWord word = result_word(result.outcome, result.descriptor);
+  out_->write_colored(word.text, word.color, settings_.use_color);
+  if (result.outcome.kind == TestOutcome::Kind::Bench) {
+    out_->write_text(": " + format_bench_summary(result.outcome.bench));
+  }
+  write_time_annotation(result);
+  out_->write_text("\n");
+}
+
+void PrettyReportWriter::write_time_annotation(const CheckResult& result) {
+  if (!settings_.time_limits || !result.exec_time) return;
+  const std::string text = time_annotation(*result.exec_time);
+  const TimeLimit limit = time_limit_for(result.descriptor.kind, *settings_.time_limits);
+  if (const auto color = time_annotation_color(*result.exec_time, limit)) {
+    out_->write_colored(text, *color, settings_.use_color);
+  } else {
+    out_->write_text(text);
+  }
+}
+
+bool PrettyReportWriter::run_finished(const RunCounters& counters) {
+  if (settings_.show_output) out_->write_text(output_section("successes", counters.successes));
+  if (counters.failed != 0) {
+    if (!counters.failures.empty()) out_->write_text(output_section("failures", counters.failures));
+    if (!counters.time_failures.empty()) {
+      out_->write_text(output_section("failures (time limit exceeded)", counters.time_failures));
+    }
+  }
+  write_run_summary(*out_, counters, settings_.use_color);
+  return counters.failed == 0;
+}
+
+}  // namespace velk

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "runner/report/console_output.h"
+#include "runner/report/console_settings.h"
+#include "runner/run/report_writer.h"
+
+namespace velk {
+
+// The detailed console report: one "test {name} ... {result}" line per check, the captured output
+// of failed checks at the end, and the summary line. Also lists checks with a count line.
+// Every piece is flushed as soon as it is known, so a running check's line head stays visible.
+class PrettyReportWriter final : public ReportWriter {
+ public:
+  PrettyReportWriter(ConsoleOutput& out, ConsoleSettings settings);
+
+  void listing_started() override;
+  void check_listed(const TestDescriptor& check, std::string_view kind_word) override;
+  void listing_finished(const ListingCounts& counts) override;
+
+  void run_started(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
+  void check_started(const TestDescriptor& check) override;
+  void check_still_running(const TestDescriptor& check) override;
+  void check_finished(const CheckResult& result, const RunCounters& counters) override;
+  bool run_finished(const RunCounters& counters) override;
+
+ private:
+  void write_time_annotation(const CheckResult& result);
+
+  ConsoleOutput* out_;
+  ConsoleSettings settings_;
+};
+
+}  // namespace velk

@@ -1,0 +1,42 @@
+#include "runner/report/run_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "runner/report/run_log_line.h"
+#include "runner/support/output_stream.h"
+
+namespace velk {
+
+RunLog RunLog::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw OutputError::from_errno(errno);
+  return RunLog(fd);
+}
+
+RunLog::RunLog(RunLog&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+RunLog& RunLog::operator=(RunLog&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+RunLog::~RunLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RunLog::write(std::string_view bytes) { FdOutputStream(fd_).write(bytes); }
+
+void RunLog::log_result(const CheckResult& result) { write(run_log_line(result)); }
+
+void RunLog::log_listed(const TestDescriptor& check, std::string_view kind_word) {
+  write(listing_log_line(check, kind_word));
+}
+
+}  // namespace velk

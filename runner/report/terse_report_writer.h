@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+#include "runner/report/console_output.h"
+#include "runner/report/console_settings.h"
+#include "runner/run/report_writer.h"
+
+namespace velk {
+
+// The compact console report: one character per check ("." passed, "i" ignored), a progress count
+// after every 87 characters, a line of its own for each failed check, then the same sections and
+// summary as the detailed report. It never shows execution times, so `time_limits` is ignored.
+class TerseReportWriter final : public ReportWriter {
+ public:
+  TerseReportWriter(ConsoleOutput& out, ConsoleSettings settings);
+
+  void listing_started() override;
+  void check_listed(const TestDescriptor& check, std::string_view kind_word) override;
+  void listing_finished(const ListingCounts& counts) override;
+
+  void run_started(std::size_t count, std::optional<std::uint64_t> shuffle_seed) override;
+  void check_started(const TestDescriptor& check) override;
+  void check_still_running(const TestDescriptor& check) override;
+  void check_finished(const CheckResult& result, const RunCounters& counters) override;
+  bool run_finished(const RunCounters& counters) override;
+
+ private:
+  void write_result_character(std::string_view character, TermColor color);
+  void write_failure_line(const TestDescriptor& check);
+  void write_progress_count();
+
+  ConsoleOutput* out_;
+  ConsoleSettings settings_;
+  std::size_t total_checks_ = 0;
+  std::size_t done_count_ = 0;
+  // Result characters on the current line since the last progress count.
+  std::size_t column_ = 0;
+};
+
+}  // namespace velk
