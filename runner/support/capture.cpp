@@ -123,6 +123,13 @@ void emit_output(int fd, std::string_view bytes) {
 
 }  // namespace velk
 
+// A sanitizer runtime linked statically into the executable (clang's default) puts its own
+// pthread_create in the executable too, so RTLD_NEXT would skip it; its interceptor is reachable
+// under this name. With shared sanitizer runtimes and without sanitizers, RTLD_NEXT finds the
+// right function.
+extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*),
+                                            void*) __attribute__((weak));
+
 // Every thread creation in the process passes through here (std::thread included), so that a
 // thread started by a check inherits the check's capture buffer before it runs any code.
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,

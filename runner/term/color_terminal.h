@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "runner/support/environment.h"
 #include "runner/support/output_stream.h"
+#include "runner/term/parameterized_string.h"
 #include "runner/term/term_color.h"
 #include "runner/term/terminal_capabilities.h"
 
@@ -28,6 +31,9 @@ class ColorTerminal {
   // string cannot be expanded.
   bool set_foreground(TermColor color);
   bool reset_attributes();
+  // set_foreground by terminal colour number; colours 8-15 become 0-7 when the terminal has
+  // fewer colours.
+  bool set_foreground_number(std::uint32_t color);
 
   const TerminalCapabilities& capabilities() const { return capabilities_; }
   std::uint32_t color_count() const { return color_count_; }
@@ -36,6 +42,10 @@ class ColorTerminal {
   TerminalCapabilities capabilities_;
   OutputStream* out_;
   std::uint32_t color_count_;
+  // Persist across the sequences of one terminal, as the terminfo language defines them to.
+  StaticVariables statics_;
+
+  void write_expanded(std::string_view capability, std::span<const TermParameter> parameters);
 };
 
 }  // namespace velk

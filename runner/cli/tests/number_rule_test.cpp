@@ -1,0 +1,56 @@
+#include "runner/cli/number_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace velk {
+namespace {
+
+struct ReadCase {
+  const char* text;
+  std::variant<std::uint64_t, NumberError> expected;
+};
+
+TEST(NumberRuleTest, ReadsDigitsWithOptionalPlusAndReportsTheFirstProblem) {
+  const ReadCase cases[] = {
+      {"4", std::uint64_t{4}},
+      {"+4", std::uint64_t{4}},
+      {"0", std::uint64_t{0}},
+      {"000", std::uint64_t{0}},
+      {"007", std::uint64_t{7}},
+      {"18446744073709551615", std::uint64_t{18446744073709551615u}},
+      {"", NumberError::Empty},
+      {"+", NumberError::InvalidDigit},
+      {"-", NumberError::InvalidDigit},
+      {"-1", NumberError::InvalidDigit},
+      {"++1", NumberError::InvalidDigit},
+      {" 1", NumberError::InvalidDigit},
+      {"1 ", NumberError::InvalidDigit},
+      {"1a", NumberError::InvalidDigit},
+      {"１", NumberError::InvalidDigit},  // a full-width digit is no ASCII digit
+      {"18446744073709551616", NumberError::TooLarge},
+      {"99999999999999999999999", NumberError::TooLarge},
+      // Read left to right: the overflow comes before the bad character.
+      {"99999999999999999999x", NumberError::TooLarge},
+      {"x99999999999999999999", NumberError::InvalidDigit},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(read_number(c.text), c.expected) << "text: \"" << c.text << "\"";
+  }
+}
+
+TEST(NumberRuleTest, HonoursASmallerMaximum) {
+  EXPECT_EQ(read_number("255", 255), (std::variant<std::uint64_t, NumberError>(255u)));
+  EXPECT_EQ(read_number("256", 255),
+            (std::variant<std::uint64_t, NumberError>(NumberError::TooLarge)));
+}
+
+TEST(NumberRuleTest, ReasonTexts) {
+  EXPECT_EQ(number_error_reason(NumberError::Empty), "cannot parse integer from empty string");
+  EXPECT_EQ(number_error_reason(NumberError::InvalidDigit), "invalid digit found in string");
+  EXPECT_EQ(number_error_reason(NumberError::TooLarge), "number too large to fit in target type");
+}
+
+}  // namespace
+}  // namespace velk

@@ -1,0 +1,62 @@
+#include "runner/term/terminal_entry.h"
+
+#include <fstream>
+#include <iterator>
+#include <variant>
+
+#include "runner/term/terminfo_reader.h"
+
+namespace velk {
+namespace {
+
+  constexpr std::size_t kMaxEntryFileSize = std::size_t{1} << 20;
+
+  std::optional<TerminalCapabilities> load_from_database(const Environment& env,
+                                                         const std::string& term,
+                                                         const HomeLookup& home_lookup) {
+    if (term.empty()) return std::nullopt;
+    const auto path = find_terminfo_file(term, terminfo_directories(env, home_lookup));
+    if (!path) return std::nullopt;
+    const auto bytes = read_terminfo_file(*path);
+    if (!bytes) return std::nullopt;
+    auto parsed = parse_terminfo(*bytes);
+    if (auto* caps = std::get_if<TerminalCapabilities>(&parsed)) return std::move(*caps);
+    return std::nullopt;
+  }
+
+}  // namespace
+
+TerminalCapabilities mintty_builtin_entry() {
+  TerminalCapabilities caps;
+  caps.names = {"cygwin"};
+  caps.numbers.emplace("colors", 8);
+  caps.strings.emplace("sgr0", "\x1b[0m");
+  caps.strings.emplace("bold", "\x1b[1m");
+  caps.strings.emplace("setaf", "\x1b[3%p1%dm");
+  caps.strings.emplace("setab", "\x1b[4%p1%dm");
+  return caps;
+}
+
+std::optional<std::string> read_terminfo_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > kMaxEntryFileSize) return std::nullopt;
+  }
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<TerminalCapabilities> load_terminal_entry(const Environment& env,
+                                                        const HomeLookup& home_lookup) {
+  const auto term = env.text("TERM");
+  if (!term) return std::nullopt;
+  if (auto caps = load_from_database(env, *term, home_lookup)) return caps;
+  if (env.raw("MSYSCON") == "mintty.exe") return mintty_builtin_entry();
+  return std::nullopt;
+}
+
+}  // namespace velk

@@ -1,0 +1,106 @@
+#include "runner/term/terminfo_search.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace velk {
+namespace {
+
+  constexpr std::string_view kDefaultDirectory = "/usr/share/terminfo";
+
+  bool path_exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+  }
+
+  // The first character of valid UTF-8 text, as its bytes and its code point.
+  std::pair<std::string_view, std::uint32_t> first_character(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && k < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    }
+    return {text.substr(0, length), code};
+  }
+
+  std::string lower_hex(std::uint32_t value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), kDigits[value % 16]);
+      value /= 16;
+    } while (value != 0);
+    return digits;
+  }
+
+}  // namespace
+
+std::optional<std::string> password_database_home() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (std::size_t{1} << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+    return std::nullopt;
+  }
+  return std::string(found->pw_dir);
+}
+
+std::vector<std::string> terminfo_directories(const Environment& env,
+                                              const HomeLookup& home_lookup) {
+  std::vector<std::string> directories;
+  if (auto terminfo = env.raw("TERMINFO")) directories.push_back(std::move(*terminfo));
+
+  if (const auto dirs = env.text("TERMINFO_DIRS")) {
+    std::string_view rest = *dirs;
+    for (;;) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view element = rest.substr(0, colon);
+      directories.emplace_back(element.empty() ? kDefaultDirectory : element);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+    return directories;
+  }
+
+  // An empty text stands for "no home directory known".
+  std::string home = env.raw("HOME").value_or(std::string());
+  if (home.empty() && home_lookup) home = home_lookup().value_or(std::string());
+  if (!home.empty()) directories.push_back(home + "/.terminfo");
+  for (const char* fixed :
+       {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"}) {
+    directories.emplace_back(fixed);
+  }
+  return directories;
+}
+
+std::vector<std::string> terminfo_candidates(std::string_view directory, std::string_view term) {
+  if (term.empty()) return {};
+  const auto [character, code] = first_character(term);
+  const std::string base = std::string(directory) + "/";
+  return {base + std::string(character) + "/" + std::string(term),
+          base + lower_hex(code) + "/" + std::string(term)};
+}
+
+std::optional<std::string> find_terminfo_file(std::string_view term,
+                                              std::span<const std::string> directories) {
+  for (const std::string& directory : directories) {
+    if (!path_exists(directory)) continue;
+    for (std::string& candidate : terminfo_candidates(directory, term)) {
+      if (path_exists(candidate)) return std::move(candidate);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace velk

@@ -1,0 +1,338 @@
+// Compares our reader, search and expander with ncurses itself on every compiled entry of the
+// system's terminal database. The ncurses side comes from a small helper program linked with
+// libtinfo (setupterm, tigetflag/tigetnum/tigetstr, tiparm); see ncurses_oracle_main.cpp.
+//
+// Differences explained by deliberate rules, and so counted but not failed:
+// - NUL from %c: ncurses writes the byte 0200 where an expansion holds a NUL byte, since its
+//   results are C strings; we write the NUL itself.
+// - Refused malformed strings: where a string pops an empty stack, uses a text as a number (or
+//   the other way round), divides by zero or ends in a lone "%", ncurses quietly goes on with 0
+//   or an empty text or drops the "%"; our expander reports an error, which the console writers
+//   turn into an invalid-data output error.
+// - Hardcopy and generic entries (hc, gn): ncurses' setupterm refuses to set them up, so their
+//   capabilities are compared with `infocmp -1` and their sequences with tiparm alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "runner/term/color_terminal.h"
+#include "runner/term/terminal_entry.h"
+#include "runner/term/terminfo_reader.h"
+#include "runner/term/tests/ncurses_oracle.h"
+#include "runner/term/tests/terminfo_builder.h"
+
+namespace velk {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::ask_infocmp;
+using testing::ask_ncurses;
+using testing::OracleEntry;
+using testing::run_command;
+using testing::shell_quote;
+
+class CollectingStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override { text_.append(bytes); }
+  void flush() override {}
+  std::string take() { return std::exchange(text_, std::string()); }
+
+ private:
+  std::string text_;
+};
+
+struct Findings {
+  std::vector<std::string> unexplained;
+  std::map<std::string, int> explained;  // by rule
+};
+
+// What our terminal wrote for one sequence, or the message of its error.
+struct Produced {
+  bool wrote = false;
+  std::string bytes;
+  std::optional<std::string> error;
+};
+
+template <typename Operation>
+Produced produce(CollectingStream& out, Operation operation) {
+  Produced produced;
+  try {
+    produced.wrote = operation();
+  } catch (const OutputError& error) {
+    produced.error = error.what();
+  }
+  produced.bytes = out.take();
+  return produced;
+}
+
+std::string printable(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+// Compares one expansion: ncurses' bytes (nothing when tiparm failed) with ours.
+void compare_sequence(const std::string& what, const std::optional<std::string>& theirs,
+                      const Produced& ours, Findings& findings) {
+  if (ours.error) {
+    const bool refused = ours.error->starts_with("missing operand") ||
+                         ours.error->find(" needs a ") != std::string::npos ||
+                         ours.error->starts_with("division by zero") ||
+                         ours.error->starts_with("incomplete % operation");
+    if (refused && theirs) {
+      ++findings.explained["refused malformed string"];
+      return;
+    }
+    findings.unexplained.push_back(what + ": our expansion failed (" + *ours.error +
+                                   "), ncurses gave " +
+                                   (theirs ? "\"" + printable(*theirs) + "\"" : "an error"));
+    return;
+  }
+  if (!theirs) {
+    findings.unexplained.push_back(what + ": ncurses failed, we gave \"" + printable(ours.bytes) +
+                                   "\"");
+    return;
+  }
+  if (ours.bytes == *theirs) return;
+  std::string nul_as_0200 = ours.bytes;
+  for (char& c : nul_as_0200) {
+    if (c == '\0') c = '\x80';
+  }
+  if (nul_as_0200 == *theirs) {
+    ++findings.explained["NUL from %c"];
+    return;
+  }
+  findings.unexplained.push_back(what + ": we gave \"" + printable(ours.bytes) + "\", ncurses \"" +
+                                 printable(*theirs) + "\"");
+}
+
+template <typename Ours, typename Theirs>
+void compare_maps(const std::string& what, const Ours& ours, const Theirs& theirs,
+                  Findings& findings) {
+  std::ostringstream diff;
+  for (const auto& [key, value] : ours) {
+    if (!theirs.contains(key)) diff << " only ours: " << key;
+  }
+  for (const auto& [key, value] : theirs) {
+    const auto found = ours.find(key);
+    if (found == ours.end()) {
+      diff << " only ncurses: " << key;
+    } else if (!(found->second == value)) {
+      diff << " differs: " << key;
+    }
+  }
+  if (!diff.str().empty()) findings.unexplained.push_back(what + ":" + diff.str());
+}
+
+std::optional<std::string> no_home() { return std::nullopt; }
+
+void compare_entry(const std::string& directory, const OracleEntry& theirs, Findings& findings) {
+  const std::string where = directory + " " + theirs.name;
+  const MapEnvironment env{{"TERM", theirs.name}, {"TERMINFO", directory}};
+  const auto ours = load_terminal_entry(env, no_home);
+  if (theirs.setup_error) {
+    if (ours && (ours->booleans.contains("hc") || ours->booleans.contains("gn"))) {
+      ++findings.explained["hardcopy or generic entry, compared with infocmp"];
+      return compare_entry(directory, ask_infocmp(directory, theirs.name), findings);
+    }
+    if (ours) findings.unexplained.push_back(where + ": ncurses cannot load it, we can");
+    return;
+  }
+  if (!ours) {
+    std::string reason = "not found";
+    const auto path = find_terminfo_file(theirs.name, terminfo_directories(env, no_home));
+    if (path) {
+      const auto parsed = parse_terminfo(read_terminfo_file(*path).value_or(""));
+      if (const auto* error = std::get_if<TerminfoError>(&parsed)) reason = describe(*error);
+    }
+    findings.unexplained.push_back(where + ": we cannot load it: " + reason);
+    return;
+  }
+
+  std::vector<std::string> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = theirs.names.find('|', start);
+    names.push_back(theirs.names.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  if (names != ours->names) findings.unexplained.push_back(where + ": names differ");
+
+  std::map<std::string, int> booleans;
+  for (const auto& name : ours->booleans) booleans[name] = 1;
+  compare_maps(where + " booleans", booleans, theirs.booleans, findings);
+  std::map<std::string, long long> numbers;
+  for (const auto& [name, value] : theirs.numbers) {
+    if (value >= 0) numbers[name] = value;  // -2: cancelled
+  }
+  compare_maps(where + " numbers", ours->numbers, numbers, findings);
+  compare_maps(where + " strings", ours->strings, theirs.strings, findings);
+
+  CollectingStream out;
+  ColorTerminal terminal(*ours, out);
+  for (std::uint32_t color = 0; color < 8; ++color) {
+    const auto produced = produce(out, [&] { return terminal.set_foreground_number(color); });
+    const std::string what = where + " setaf " + std::to_string(color);
+    if (color >= terminal.color_count()) {
+      if (produced.wrote || produced.error) {
+        findings.unexplained.push_back(what + ": written beyond the colour count");
+      }
+      continue;
+    }
+    const auto found = theirs.setaf.find(color);
+    if (found == theirs.setaf.end()) {
+      findings.unexplained.push_back(what + ": ncurses has no setaf");
+      continue;
+    }
+    compare_sequence(what, found->second, produced, findings);
+  }
+  const auto reset = produce(out, [&] { return terminal.reset_attributes(); });
+  if (!theirs.reset_cap) {
+    if (reset.wrote || reset.error) {
+      findings.unexplained.push_back(where + ": reset written without sgr0, sgr or op");
+    }
+  } else {
+    compare_sequence(where + " reset (" + *theirs.reset_cap + ")", theirs.reset, reset, findings);
+  }
+}
+
+// Every entry file below the directory, by terminal name.
+std::vector<std::string> entry_names(const fs::path& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& sub : fs::directory_iterator(directory, error)) {
+    if (!sub.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(sub.path(), error)) {
+      if (file.is_regular_file()) names.push_back(file.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void report(const Findings& findings, std::size_t entries, std::size_t agreeing) {
+  std::cout << "ncurses oracle: " << entries << " entries, " << agreeing
+            << " agree in every compared value";
+  for (const auto& [rule, count] : findings.explained) {
+    std::cout << "; " << count << " times the rule \"" << rule << "\"";
+  }
+  std::cout << "; " << findings.unexplained.size() << " unexplained differences\n";
+  for (std::size_t k = 0; k < findings.unexplained.size() && k < 30; ++k) {
+    std::cout << "  " << findings.unexplained[k] << "\n";
+  }
+}
+
+TEST(NcursesOracle, EverySystemEntryMatches) {
+  Findings findings;
+  std::size_t entries = 0;
+  std::size_t agreeing = 0;
+  for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    const auto names = entry_names(directory);
+    if (names.empty()) continue;
+    for (const auto& theirs : ask_ncurses(directory, names)) {
+      Findings mine;
+      compare_entry(directory, theirs, mine);
+      ++entries;
+      if (mine.unexplained.empty() && mine.explained.empty()) ++agreeing;
+      findings.unexplained.insert(findings.unexplained.end(), mine.unexplained.begin(),
+                                  mine.unexplained.end());
+      for (const auto& [rule, count] : mine.explained) findings.explained[rule] += count;
+    }
+  }
+  report(findings, entries, agreeing);
+  if (entries < 1000) {
+    std::cout << "note: only " << entries
+              << " entries; the package ncurses-term holds the full database\n";
+  }
+  ASSERT_GT(entries, 0u) << "no terminal database found";
+  EXPECT_TRUE(findings.unexplained.empty());
+}
+
+// Entries compiled by tic for this test: one in the legacy layout, one whose numbers need the
+// extended-number layout, both with user-defined capabilities in an extended section.
+constexpr std::string_view kSource =
+    "velk-legacy|velk legacy test,\n"
+    "\tam, xenl, Tc, colors#8, cols#80, pairs#64, U8#1,\n"
+    "\tsetaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E(B\\E[m, Smulx=\\E[4:%p1%dm,\n"
+    "velk-extended|velk extended-number test,\n"
+    "\tbce, colors#0x1000000, pairs#0x10000, lines#40000, Tc,\n"
+    "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
+    "%p1%{255}%&%d%;m,\n"
+    "\tsetab=\\E[4%p1%dm, op=\\E[39;49m,\n";
+
+class TicBuilt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp_.write("source.ti", kSource);
+    const std::string command = shell_quote(VELK_TIC) + " -x -o " + shell_quote(db()) + " " +
+                                shell_quote(tmp_.str() + "/source.ti");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  std::string db() const { return tmp_.str() + "/db"; }
+  std::optional<std::string> loaded_name(MapEnvironment env) const {
+    const auto caps = load_terminal_entry(env, no_home);
+    if (!caps) return std::nullopt;
+    return caps->names.at(0);
+  }
+  int magic(const std::string& name) const {
+    const std::string bytes = read_terminfo_file(db() + "/v/" + name).value_or("  ");
+    return static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
+  }
+
+  testing::TempDir tmp_;
+};
+
+TEST_F(TicBuilt, BothLayoutsMatchNcurses) {
+  EXPECT_EQ(magic("velk-legacy"), 0432);
+  EXPECT_EQ(magic("velk-extended"), 01036);
+  Findings findings;
+  for (const auto& theirs : ask_ncurses(db(), {"velk-legacy", "velk-extended"})) {
+    compare_entry(db(), theirs, findings);
+  }
+  report(findings, 2, 2 - findings.unexplained.size());
+  EXPECT_TRUE(findings.unexplained.empty());
+  EXPECT_TRUE(findings.explained.empty());
+
+  const auto extended =
+      load_terminal_entry(MapEnvironment{{"TERM", "velk-extended"}, {"TERMINFO", db()}});
+  ASSERT_TRUE(extended.has_value());
+  EXPECT_EQ(extended->numbers.at("colors"), 0x1000000u);
+  EXPECT_EQ(extended->numbers.at("lines"), 40000u);
+  EXPECT_FALSE(extended->booleans.contains("Tc"));  // user-defined: not read
+  CollectingStream out;
+  ColorTerminal terminal(*extended, out);
+  terminal.set_foreground_number(12);  // a bright colour that the terminal has
+  EXPECT_EQ(out.take(), "\x1b[38;2;0;0;12m");
+}
+
+TEST_F(TicBuilt, FoundThroughTerminfoDirsAndTheHexSubdirectory) {
+  const std::string dirs = "/nonexistent::" + db();
+  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", dirs}}), "velk-legacy");
+  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO", db()}}), "velk-legacy");
+  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", "/nonexistent"}}),
+            std::nullopt);
+
+  fs::rename(db() + "/v", db() + "/76");
+  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", dirs}}), "velk-legacy");
+  EXPECT_EQ(loaded_name({{"TERM", "velk-extended"}, {"TERMINFO", db()}}), "velk-extended");
+}
+
+}  // namespace
+}  // namespace velk
