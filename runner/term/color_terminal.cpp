@@ -7,12 +7,12 @@
 namespace velk {
 namespace {
 
-  std::uint32_t colors_of(const TerminalCapabilities& caps) {
-    // Without both colour strings a terminal is treated as having no colours at all.
-    if (!caps.strings.contains("setaf") || !caps.strings.contains("setab")) return 0;
-    const auto colors = caps.numbers.find("colors");
-    return colors == caps.numbers.end() ? 0 : colors->second;
-  }
+std::uint32_t colors_of(const TerminalCapabilities& caps) {
+  // Without both colour strings a terminal is treated as having no colours at all.
+  if (!caps.strings.contains("setaf") || !caps.strings.contains("setab")) return 0;
+  const auto colors = caps.numbers.find("colors");
+  return colors == caps.numbers.end() ? 0 : colors->second;
+}
 
 }  // namespace
 

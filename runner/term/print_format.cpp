@@ -5,26 +5,26 @@
 namespace velk {
 namespace {
 
-  std::string digits_of(std::uint32_t magnitude, int base, bool upper) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base);
-    std::string digits(buffer, result.ptr);
-    if (upper) {
-      for (char& c : digits) {
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-      }
+std::string digits_of(std::uint32_t magnitude, int base, bool upper) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base);
+  std::string digits(buffer, result.ptr);
+  if (upper) {
+    for (char& c : digits) {
+      if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
     }
-    return digits;
   }
+  return digits;
+}
 
-  std::string pad(const PrintFormat& format, std::string prefix, std::string body, bool zero_ok) {
-    const std::size_t length = prefix.size() + body.size();
-    if (length >= format.width) return prefix + body;
-    const std::size_t fill = format.width - length;
-    if (format.left) return prefix + body + std::string(fill, ' ');
-    if (format.zero && zero_ok) return prefix + std::string(fill, '0') + body;
-    return std::string(fill, ' ') + prefix + body;
-  }
+std::string pad(const PrintFormat& format, std::string prefix, std::string body, bool zero_ok) {
+  const std::size_t length = prefix.size() + body.size();
+  if (length >= format.width) return prefix + body;
+  const std::size_t fill = format.width - length;
+  if (format.left) return prefix + body + std::string(fill, ' ');
+  if (format.zero && zero_ok) return prefix + std::string(fill, '0') + body;
+  return std::string(fill, ' ') + prefix + body;
+}
 
 }  // namespace
 

@@ -9,20 +9,20 @@
 namespace velk {
 namespace {
 
-  constexpr std::size_t kMaxEntryFileSize = std::size_t{1} << 20;
+constexpr std::size_t kMaxEntryFileSize = std::size_t{1} << 20;
 
-  std::optional<TerminalCapabilities> load_from_database(const Environment& env,
-                                                         const std::string& term,
-                                                         const HomeLookup& home_lookup) {
-    if (term.empty()) return std::nullopt;
-    const auto path = find_terminfo_file(term, terminfo_directories(env, home_lookup));
-    if (!path) return std::nullopt;
-    const auto bytes = read_terminfo_file(*path);
-    if (!bytes) return std::nullopt;
-    auto parsed = parse_terminfo(*bytes);
-    if (auto* caps = std::get_if<TerminalCapabilities>(&parsed)) return std::move(*caps);
-    return std::nullopt;
-  }
+std::optional<TerminalCapabilities> load_from_database(const Environment& env,
+                                                       const std::string& term,
+                                                       const HomeLookup& home_lookup) {
+  if (term.empty()) return std::nullopt;
+  const auto path = find_terminfo_file(term, terminfo_directories(env, home_lookup));
+  if (!path) return std::nullopt;
+  const auto bytes = read_terminfo_file(*path);
+  if (!bytes) return std::nullopt;
+  auto parsed = parse_terminfo(*bytes);
+  if (auto* caps = std::get_if<TerminalCapabilities>(&parsed)) return std::move(*caps);
+  return std::nullopt;
+}
 
 }  // namespace
 

@@ -10,79 +10,79 @@
 namespace velk {
 namespace {
 
-  constexpr int kLegacyMagic = 0432;
-  constexpr int kExtendedNumberMagic = 01036;
-  constexpr std::size_t kHeaderSize = 12;
+constexpr int kLegacyMagic = 0432;
+constexpr int kExtendedNumberMagic = 01036;
+constexpr std::size_t kHeaderSize = 12;
 
-  std::int32_t read_i16(std::string_view bytes, std::size_t at) {
-    const auto lo = static_cast<unsigned char>(bytes[at]);
-    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+std::int32_t read_i16(std::string_view bytes, std::size_t at) {
+  const auto lo = static_cast<unsigned char>(bytes[at]);
+  const auto hi = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+std::int32_t read_i32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
   }
+  return static_cast<std::int32_t>(value);
+}
 
-  std::int32_t read_i32(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
-    }
-    return static_cast<std::int32_t>(value);
+// The five section lengths after the magic number, validated and with the absent marker (-1)
+// read as 0, so that everything past this point indexes only within known bounds.
+struct Layout {
+  std::size_t names = 0;
+  std::size_t booleans = 0;
+  std::size_t numbers = 0;
+  std::size_t strings = 0;
+  std::size_t table = 0;
+  std::size_t number_width = 2;
+
+  std::size_t booleans_at() const { return kHeaderSize + names; }
+  std::size_t numbers_at() const {
+    const std::size_t end = booleans_at() + booleans;
+    return end + end % 2;  // numbers start on an even offset
   }
+  std::size_t strings_at() const { return numbers_at() + numbers * number_width; }
+  std::size_t table_at() const { return strings_at() + strings * 2; }
+  std::size_t end() const { return table_at() + table; }
+};
 
-  // The five section lengths after the magic number, validated and with the absent marker (-1)
-  // read as 0, so that everything past this point indexes only within known bounds.
-  struct Layout {
-    std::size_t names = 0;
-    std::size_t booleans = 0;
-    std::size_t numbers = 0;
-    std::size_t strings = 0;
-    std::size_t table = 0;
-    std::size_t number_width = 2;
+std::variant<Layout, TerminfoError> read_layout(std::string_view bytes) {
+  if (bytes.size() < 2) return TerminfoError::Truncated;
+  const std::int32_t magic = read_i16(bytes, 0);
+  if (magic != kLegacyMagic && magic != kExtendedNumberMagic) return TerminfoError::BadMagic;
+  if (bytes.size() < kHeaderSize) return TerminfoError::Truncated;
 
-    std::size_t booleans_at() const { return kHeaderSize + names; }
-    std::size_t numbers_at() const {
-      const std::size_t end = booleans_at() + booleans;
-      return end + end % 2;  // numbers start on an even offset
-    }
-    std::size_t strings_at() const { return numbers_at() + numbers * number_width; }
-    std::size_t table_at() const { return strings_at() + strings * 2; }
-    std::size_t end() const { return table_at() + table; }
-  };
-
-  std::variant<Layout, TerminfoError> read_layout(std::string_view bytes) {
-    if (bytes.size() < 2) return TerminfoError::Truncated;
-    const std::int32_t magic = read_i16(bytes, 0);
-    if (magic != kLegacyMagic && magic != kExtendedNumberMagic) return TerminfoError::BadMagic;
-    if (bytes.size() < kHeaderSize) return TerminfoError::Truncated;
-
-    std::size_t lengths[5];
-    for (std::size_t k = 0; k < 5; ++k) {
-      const std::int32_t value = read_i16(bytes, 2 + 2 * k);
-      if (value < -1) return TerminfoError::NegativeLength;
-      lengths[k] = value == -1 ? 0 : static_cast<std::size_t>(value);
-    }
-    Layout layout{lengths[0], lengths[1],
-                  lengths[2], lengths[3],
-                  lengths[4], magic == kExtendedNumberMagic ? std::size_t{4} : std::size_t{2}};
-    if (layout.booleans > standard_boolean_names().size()) return TerminfoError::TooManyBooleans;
-    if (layout.numbers > standard_number_names().size()) return TerminfoError::TooManyNumbers;
-    if (layout.strings > standard_string_names().size()) return TerminfoError::TooManyStrings;
-    if (layout.names == 0) return TerminfoError::EmptyNames;
-    if (bytes.size() < layout.end()) return TerminfoError::Truncated;
-    return layout;
+  std::size_t lengths[5];
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::int32_t value = read_i16(bytes, 2 + 2 * k);
+    if (value < -1) return TerminfoError::NegativeLength;
+    lengths[k] = value == -1 ? 0 : static_cast<std::size_t>(value);
   }
+  Layout layout{lengths[0], lengths[1],
+                lengths[2], lengths[3],
+                lengths[4], magic == kExtendedNumberMagic ? std::size_t{4} : std::size_t{2}};
+  if (layout.booleans > standard_boolean_names().size()) return TerminfoError::TooManyBooleans;
+  if (layout.numbers > standard_number_names().size()) return TerminfoError::TooManyNumbers;
+  if (layout.strings > standard_string_names().size()) return TerminfoError::TooManyStrings;
+  if (layout.names == 0) return TerminfoError::EmptyNames;
+  if (bytes.size() < layout.end()) return TerminfoError::Truncated;
+  return layout;
+}
 
-  std::optional<TerminfoError> read_names(std::string_view section, TerminalCapabilities& caps) {
-    if (section.back() != '\0') return TerminfoError::UnterminatedNames;
-    const std::string_view text = section.substr(0, section.find('\0'));
-    if (!is_valid_utf8(text)) return TerminfoError::NamesNotUtf8;
-    for (std::size_t start = 0;;) {
-      const std::size_t bar = text.find('|', start);
-      caps.names.emplace_back(text.substr(start, bar - start));
-      if (bar == std::string_view::npos) break;
-      start = bar + 1;
-    }
-    return std::nullopt;
+std::optional<TerminfoError> read_names(std::string_view section, TerminalCapabilities& caps) {
+  if (section.back() != '\0') return TerminfoError::UnterminatedNames;
+  const std::string_view text = section.substr(0, section.find('\0'));
+  if (!is_valid_utf8(text)) return TerminfoError::NamesNotUtf8;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = text.find('|', start);
+    caps.names.emplace_back(text.substr(start, bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
   }
+  return std::nullopt;
+}
 
 }  // namespace
 

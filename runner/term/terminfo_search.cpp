@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -11,33 +12,29 @@
 namespace velk {
 namespace {
 
-  constexpr std::string_view kDefaultDirectory = "/usr/share/terminfo";
+constexpr std::string_view kDefaultDirectory = "/usr/share/terminfo";
 
-  bool path_exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
-  }
+bool path_exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
 
-  // The first character of valid UTF-8 text, as its bytes and its code point.
-  std::pair<std::string_view, std::uint32_t> first_character(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && k < text.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
-    }
-    return {text.substr(0, length), code};
+// The first character of valid UTF-8 text, as its bytes and its code point.
+std::pair<std::string_view, std::uint32_t> first_character(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length && k < text.size(); ++k) {
+    code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
   }
+  return {text.substr(0, length), code};
+}
 
-  std::string lower_hex(std::uint32_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string digits;
-    do {
-      digits.insert(digits.begin(), kDigits[value % 16]);
-      value /= 16;
-    } while (value != 0);
-    return digits;
-  }
+std::string lower_hex(std::uint32_t value) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  return std::string(digits, end);
+}
 
 }  // namespace
 

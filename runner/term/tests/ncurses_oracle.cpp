@@ -2,11 +2,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 
+#include "runner/term/capability_names.h"
 #include "runner/term/tests/terminfo_builder.h"
 
 namespace velk::testing {
@@ -131,6 +133,10 @@ std::string infocmp_unescape(std::string_view text) {
   return bytes;
 }
 
+bool is_standard(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
 std::string shell_quote(const std::string& text) {
@@ -164,7 +170,10 @@ std::vector<OracleEntry> ask_ncurses(const std::string& directory,
 OracleEntry ask_infocmp(const std::string& directory, const std::string& name) {
   OracleEntry entry;
   entry.name = name;
-  std::istringstream lines(run_command(shell_quote(VELK_INFOCMP) + " -1 -A " +
+  // -x because without it infocmp hides the obsolete termcap capabilities (OTbs and the like),
+  // which are part of the standard section; the user-defined ones it then shows as well are
+  // dropped, as our reader ignores the extended section by design.
+  std::istringstream lines(run_command(shell_quote(VELK_INFOCMP) + " -1 -x -A " +
                                        shell_quote(directory) + " " + shell_quote(name)));
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line[0] == '#' || line.back() != ',') continue;
@@ -177,10 +186,14 @@ OracleEntry ask_infocmp(const std::string& directory, const std::string& name) {
     const std::size_t equals = cap.find('=');
     const std::size_t hash = cap.find('#');
     if (equals != std::string::npos) {
-      entry.strings[cap.substr(0, equals)] = infocmp_unescape(cap.substr(equals + 1));
+      if (is_standard(standard_string_names(), cap.substr(0, equals))) {
+        entry.strings[cap.substr(0, equals)] = infocmp_unescape(cap.substr(equals + 1));
+      }
     } else if (hash != std::string::npos) {
-      entry.numbers[cap.substr(0, hash)] = std::stoll(cap.substr(hash + 1), nullptr, 0);
-    } else if (cap.back() != '@') {
+      if (is_standard(standard_number_names(), cap.substr(0, hash))) {
+        entry.numbers[cap.substr(0, hash)] = std::stoll(cap.substr(hash + 1), nullptr, 0);
+      }
+    } else if (cap.back() != '@' && is_standard(standard_boolean_names(), cap)) {
       entry.booleans[cap] = 1;
     }
   }

@@ -16,10 +16,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "runner/term/color_terminal.h"
@@ -36,7 +34,6 @@ namespace fs = std::filesystem;
 using testing::ask_infocmp;
 using testing::ask_ncurses;
 using testing::OracleEntry;
-using testing::run_command;
 using testing::shell_quote;
 
 class CollectingStream final : public OutputStream {
@@ -227,42 +224,51 @@ std::vector<std::string> entry_names(const fs::path& directory) {
   return names;
 }
 
-void report(const Findings& findings, std::size_t entries, std::size_t agreeing) {
-  std::cout << "ncurses oracle: " << entries << " entries, " << agreeing
+struct Tally {
+  Findings findings;
+  std::size_t entries = 0;
+  std::size_t agreeing = 0;  // without any difference, explained or not
+};
+
+void compare_all(const std::string& directory, const std::vector<OracleEntry>& entries,
+                 Tally& tally) {
+  for (const auto& theirs : entries) {
+    Findings mine;
+    compare_entry(directory, theirs, mine);
+    ++tally.entries;
+    if (mine.unexplained.empty() && mine.explained.empty()) ++tally.agreeing;
+    tally.findings.unexplained.insert(tally.findings.unexplained.end(), mine.unexplained.begin(),
+                                      mine.unexplained.end());
+    for (const auto& [rule, count] : mine.explained) tally.findings.explained[rule] += count;
+  }
+}
+
+void report(const Tally& tally) {
+  std::cout << "ncurses oracle: " << tally.entries << " entries, " << tally.agreeing
             << " agree in every compared value";
-  for (const auto& [rule, count] : findings.explained) {
+  for (const auto& [rule, count] : tally.findings.explained) {
     std::cout << "; " << count << " times the rule \"" << rule << "\"";
   }
-  std::cout << "; " << findings.unexplained.size() << " unexplained differences\n";
-  for (std::size_t k = 0; k < findings.unexplained.size() && k < 30; ++k) {
-    std::cout << "  " << findings.unexplained[k] << "\n";
+  const auto& unexplained = tally.findings.unexplained;
+  std::cout << "; " << unexplained.size() << " unexplained differences\n";
+  for (std::size_t k = 0; k < unexplained.size() && k < 30; ++k) {
+    std::cout << "  " << unexplained[k] << "\n";
   }
 }
 
 TEST(NcursesOracle, EverySystemEntryMatches) {
-  Findings findings;
-  std::size_t entries = 0;
-  std::size_t agreeing = 0;
+  Tally tally;
   for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
     const auto names = entry_names(directory);
-    if (names.empty()) continue;
-    for (const auto& theirs : ask_ncurses(directory, names)) {
-      Findings mine;
-      compare_entry(directory, theirs, mine);
-      ++entries;
-      if (mine.unexplained.empty() && mine.explained.empty()) ++agreeing;
-      findings.unexplained.insert(findings.unexplained.end(), mine.unexplained.begin(),
-                                  mine.unexplained.end());
-      for (const auto& [rule, count] : mine.explained) findings.explained[rule] += count;
-    }
+    if (!names.empty()) compare_all(directory, ask_ncurses(directory, names), tally);
   }
-  report(findings, entries, agreeing);
-  if (entries < 1000) {
-    std::cout << "note: only " << entries
+  report(tally);
+  if (tally.entries < 1000) {
+    std::cout << "note: only " << tally.entries
               << " entries; the package ncurses-term holds the full database\n";
   }
-  ASSERT_GT(entries, 0u) << "no terminal database found";
-  EXPECT_TRUE(findings.unexplained.empty());
+  ASSERT_GT(tally.entries, 0u) << "no terminal database found";
+  EXPECT_TRUE(tally.findings.unexplained.empty());
 }
 
 // Entries compiled by tic for this test: one in the legacy layout, one whose numbers need the
@@ -302,13 +308,10 @@ class TicBuilt : public ::testing::Test {
 TEST_F(TicBuilt, BothLayoutsMatchNcurses) {
   EXPECT_EQ(magic("velk-legacy"), 0432);
   EXPECT_EQ(magic("velk-extended"), 01036);
-  Findings findings;
-  for (const auto& theirs : ask_ncurses(db(), {"velk-legacy", "velk-extended"})) {
-    compare_entry(db(), theirs, findings);
-  }
-  report(findings, 2, 2 - findings.unexplained.size());
-  EXPECT_TRUE(findings.unexplained.empty());
-  EXPECT_TRUE(findings.explained.empty());
+  Tally tally;
+  compare_all(db(), ask_ncurses(db(), {"velk-legacy", "velk-extended"}), tally);
+  report(tally);
+  EXPECT_EQ(tally.agreeing, 2u);
 
   const auto extended =
       load_terminal_entry(MapEnvironment{{"TERM", "velk-extended"}, {"TERMINFO", db()}});
