@@ -37,9 +37,10 @@ def clean_env(**extra):
     return env
 
 
-def run(program, *args, env=None, stdout=subprocess.PIPE, timeout=60, argv0=None):
-    """Runs `program` from the build's bin folder with `args`; `env` defaults to clean_env()."""
-    path = os.path.join(BIN_DIR, program)
+def run(program, *args, env=None, stdout=subprocess.PIPE, timeout=60, argv0=None, cwd=None):
+    """Runs `program` from the build's bin folder with `args` (text or bytes); `env` defaults to
+    clean_env(). `stdout` may be an open file or descriptor instead of a pipe."""
+    path = os.path.abspath(os.path.join(BIN_DIR, program))
     completed = subprocess.run(
         [argv0 if argv0 is not None else path, *args],
         executable=path,
@@ -48,6 +49,7 @@ def run(program, *args, env=None, stdout=subprocess.PIPE, timeout=60, argv0=None
         stdout=stdout,
         stderr=subprocess.PIPE,
         timeout=timeout,
+        cwd=cwd,
     )
     return Result(completed.stdout or b"", completed.stderr, completed.returncode)
 
@@ -72,6 +74,42 @@ def lines(*items: str) -> bytes:
     return "".join(item + "\n" for item in items).encode()
 
 
+# The line that follows the first fault report of a process when no backtrace was asked for.
+HINT = "note: run with `VELK_BACKTRACE=1` environment variable to display a backtrace\n"
+
+# In expected texts for assertOutputLike: any text within one line (for what the implementation
+# chooses freely, such as the rendering of an operating-system error).
+ANY = "<...>"
+
+
+def fault_report(thread: str, location: str, message: str, hint: bool = False) -> str:
+    """The runtime fault report of an abort, with the thread id as masked by `mask`."""
+    report = f"\nthread '{thread}' (<TID>) panicked at {location}:\n{message}\n"
+    return report + (HINT if hint else "")
+
+
+def call_site(path: str, context: str, call: str) -> str:
+    """The recorded position "path:line:column" of a call on the one line of the source file
+    `path` (relative to the source root) that contains `context`: the nearest occurrence of
+    `call` (which ends with the call's opening parenthesis) that starts where `context` starts or
+    before it. The compiler records a call's position at that parenthesis. Looking positions up
+    keeps expectations in step with the fixture sources without hard-coded line numbers."""
+    with open(os.path.join(SOURCE_DIR, path), encoding="utf-8") as source:
+        matches = [(number, text) for number, text in enumerate(source, start=1) if context in text]
+    if len(matches) != 1:
+        raise AssertionError(f"{context!r} is on {len(matches)} lines of {path}")
+    number, text = matches[0]
+    # The nearest occurrence of the call that starts no later than the context does.
+    start = text.rindex(call, 0, text.index(context) + len(call))
+    return f"{path}:{number}:{start + len(call)}"
+
+
+def like_pattern(expected: bytes) -> "re.Pattern[bytes]":
+    """A pattern that matches `expected` exactly, except that each ANY matches any text within a
+    line."""
+    return re.compile(rb"[^\n]*".join(re.escape(part) for part in expected.split(ANY.encode())))
+
+
 class E2ETestCase(unittest.TestCase):
     maxDiff = None
 
@@ -83,4 +121,15 @@ class E2ETestCase(unittest.TestCase):
             expected = expected.encode() if isinstance(expected, str) else expected
             self.assertEqual(mask(actual).decode("utf-8", "backslashreplace"),
                              expected.decode("utf-8", "backslashreplace"), name)
+        self.assertEqual(result.status, status, "exit status")
+
+    def assertOutputLike(self, result, stdout=b"", stderr=b"", status=0):
+        """As assertOutput, but ANY in an expected text stands for any text within one line."""
+        for name, actual, expected in (("standard output", result.stdout, stdout),
+                                       ("standard error", result.stderr, stderr)):
+            expected = expected.encode() if isinstance(expected, str) else expected
+            masked = mask(actual)
+            if not like_pattern(expected).fullmatch(masked):
+                self.assertEqual(masked.decode("utf-8", "backslashreplace"),
+                                 expected.decode("utf-8", "backslashreplace"), name)
         self.assertEqual(result.status, status, "exit status")
