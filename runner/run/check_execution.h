@@ -15,6 +15,11 @@ struct CheckJob {
   CheckEntry entry;
   bool capture = true;
   std::optional<TimeLimits> time_limits;  // times are measured when present
+  // Reported Ignored without running although the descriptor is not marked ignored (a run of
+  // benchmarks only), so reports still show the check's mode.
+  bool ignored_by_force = false;
+
+  bool ignored() const { return entry.descriptor.ignore || ignored_by_force; }
 };
 
 // Runs the check's body on the calling thread: with a fresh capture buffer unless capture is off,

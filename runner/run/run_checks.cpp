@@ -120,7 +120,7 @@ class Scheduler {
     const TestDescriptor& check = job.entry.descriptor;
     writer_.check_started(check);
     const std::size_t id = job.id;
-    if (check.ignore) {
+    if (job.ignored()) {
       channel_->send(ignored_result(id, check));
       running_.emplace(id, std::nullopt);
       return;
@@ -197,7 +197,7 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
 
   if (seed) shuffle_jobs(checks, *seed);
   if (!options.run_tests) {
-    for (CheckJob& job : checks) job.entry.descriptor.ignore = true;
+    for (CheckJob& job : checks) job.ignored_by_force = true;
   }
 
   Scheduler scheduler(options, writer, context, counters);

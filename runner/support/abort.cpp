@@ -93,7 +93,10 @@ std::string report_text(const AbortMessage& message) {
 
 // The end of an abort that cannot be caught: with the hook in force, first the output the thread
 // had captured so far, so it is not lost with the thread; then the report; then the abort signal.
-[[noreturn]] void end_uncatchable(std::string_view message, std::string_view location) {
+// An abort raised while another is unwinding gets a full backtrace whatever the setting: the
+// report has to explain two aborts at once.
+[[noreturn]] void end_uncatchable(std::string_view message, std::string_view location,
+                                  bool full_backtrace) {
   g_report_mutex.lock();  // never released: the process is ending
   if (g_abort_hook.load()) {
     if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
@@ -101,7 +104,7 @@ std::string report_text(const AbortMessage& message) {
       write_fd(1, buffer->contents());
     }
   }
-  std::string report = compose_report(message, location, true);
+  std::string report = compose_report(message, location, full_backtrace);
   if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
     buffer->append(report);
   } else {
@@ -120,7 +123,7 @@ std::string report_text(const AbortMessage& message) {
   }
   const std::string location =
       t_last_abort_location.empty() ? std::string("<unknown>") : t_last_abort_location;
-  end_uncatchable(message, location);
+  end_uncatchable(message, location, false);
 }
 
 // Exceptions that escape where they cannot be caught end in std::terminate; they still get a
@@ -147,7 +150,7 @@ void write_fault_report(std::string_view message, std::string_view location,
 
 void abort(std::string_view message, std::source_location location) {
   const std::string where = format_location(location);
-  if (std::uncaught_exceptions() > 0) end_uncatchable(message, where);
+  if (std::uncaught_exceptions() > 0) end_uncatchable(message, where, true);
   t_last_abort_location = where;
   write_fault_report(message, where);
   throw Abort(std::string(message));

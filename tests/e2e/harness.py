@@ -99,7 +99,6 @@ def call_site(path: str, context: str, call: str) -> str:
     if len(matches) != 1:
         raise AssertionError(f"{context!r} is on {len(matches)} lines of {path}")
     number, text = matches[0]
-    # The nearest occurrence of the call that starts no later than the context does.
     start = text.rindex(call, 0, text.index(context) + len(call))
     return f"{path}:{number}:{start + len(call)}"
 

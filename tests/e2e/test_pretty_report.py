@@ -44,7 +44,6 @@ class WholeRun(E2ETestCase):
         if rest not in candidates:
             self.assertEqual(rest, candidates[0])
 
-
     def test_only_the_first_fault_report_of_the_process_has_the_hint(self):
         # The expected abort reports first, though its output is never shown.
         name = "fixture::invalid_utf8_then_fails"
@@ -183,9 +182,7 @@ class Benchmarks(E2ETestCase):
         self.assertEqual(bench[match.end():],
                          summary(passed=0, failed=0, ignored=14, filtered_out=5, measured=1))
 
-    # Differs from the report rules: checks ignored by force keep their `ignore` flag clear, so
-    # their line head keeps its mode ("should panic", "compile"); the program drops it.
-    @unittest.expectedFailure
+    # Checks ignored by force keep their `ignore` flag clear, so their line head keeps its mode.
     def test_checks_ignored_by_force_keep_their_mode(self):
         self.assertOutput(
             run(FIXTURES, "--bench", "--test-threads", "1", "--exact", "fixture::should_abort",

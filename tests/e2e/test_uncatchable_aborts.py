@@ -55,11 +55,8 @@ class UncatchableAborts(E2ETestCase):
                 self.assertTrue(report.match(mask(result.stderr)), result.stderr)
                 self.assertEqual(result.status, SIGABRT)
 
-    # Differs from the fault report rules: only a report of an abort raised while another abort is
-    # being handled gets a full backtrace regardless of the setting. This one is a single abort
-    # inside a function that must not be left, so with the setting off it has no backtrace and,
-    # as the first report of the process, the hint. The program writes a full backtrace.
-    @unittest.expectedFailure
+    # A single abort that cannot be caught follows the backtrace setting; only an abort raised
+    # while another unwinds forces a full backtrace.
     def test_exception_leaving_a_noexcept_function_follows_the_backtrace_setting(self):
         name = "faults::exception_leaves_noexcept"
         self.assertOutputLike(
