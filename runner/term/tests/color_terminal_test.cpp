@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "runner/term/terminal_entry.h"
 
 namespace velk {
@@ -60,6 +62,11 @@ struct ForegroundCase {
   std::uint32_t color;
   std::string_view expected;  // empty: nothing written
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const ForegroundCase& c, std::ostream* os) {
+  *os << "colors " << c.colors << ", color " << c.color;
+}
 
 const ForegroundCase kForeground[] = {
     {8, 1, "\x1b[31m"},

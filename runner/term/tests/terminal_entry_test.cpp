@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "runner/term/tests/terminfo_builder.h"
 
 namespace velk {
@@ -94,6 +96,9 @@ struct MissingEntryCase {
   MapEnvironment env;
   std::optional<std::string> expected;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const MissingEntryCase& c, std::ostream* os) { *os << c.what; }
 
 // TERMINFO_DIRS points at an empty directory so the system database plays no part.
 const MissingEntryCase kMissing[] = {

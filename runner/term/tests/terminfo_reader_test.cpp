@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "runner/term/capability_names.h"
@@ -138,6 +140,9 @@ struct BrokenCase {
   std::function<std::string()> bytes;
   TerminfoError expected;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
 
 std::string valid() {
   TerminfoImage image;

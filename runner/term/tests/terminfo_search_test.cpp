@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "runner/term/tests/terminfo_builder.h"
 
 namespace velk {
@@ -26,6 +28,9 @@ struct DirectoriesCase {
   bool passwd_has_home;
   Dirs expected;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const DirectoriesCase& c, std::ostream* os) { *os << c.what; }
 
 const DirectoriesCase kDirectoryCases[] = {
     {"nothing set, no home", {}, false, kFixed},
