@@ -6,26 +6,26 @@
 namespace velk {
 namespace {
 
-  // 1234567.5 -> "1,234,567.50"
-  std::string grouped(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string_view digits(text);
-    std::string sign;
-    if (!digits.empty() && digits.front() == '-') {
-      sign = "-";
-      digits.remove_prefix(1);
-    }
-    const std::size_t point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
-    std::string out = sign;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-      if (i != 0 && (whole.size() - i) % 3 == 0) out += ',';
-      out += whole[i];
-    }
-    out.append(digits.substr(point));
-    return out;
+// 1234567.5 -> "1,234,567.50"
+std::string grouped(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string_view digits(text);
+  std::string sign;
+  if (!digits.empty() && digits.front() == '-') {
+    sign = "-";
+    digits.remove_prefix(1);
   }
+  const std::size_t point = digits.find('.');
+  const std::string_view whole = digits.substr(0, point);
+  std::string out = sign;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i != 0 && (whole.size() - i) % 3 == 0) out += ',';
+    out += whole[i];
+  }
+  out.append(digits.substr(point));
+  return out;
+}
 
 }  // namespace
 

@@ -9,27 +9,27 @@
 namespace velk {
 namespace {
 
-  // Places the significant digits `digits` (no point) so that the first one has the decimal
-  // exponent `exponent`, i.e. value = d.ddd × 10^exponent.
-  std::string plain_from_scientific(std::string_view digits, int exponent) {
-    while (digits.size() > 1 && digits.back() == '0') digits.remove_suffix(1);
-    const long point = static_cast<long>(exponent) + 1;  // digits before the decimal point
-    const long count = static_cast<long>(digits.size());
-    std::string text;
-    if (point <= 0) {
-      text = "0.";
-      text.append(static_cast<std::size_t>(-point), '0');
-      text.append(digits);
-    } else if (point >= count) {
-      text.append(digits);
-      text.append(static_cast<std::size_t>(point - count), '0');
-    } else {
-      text.append(digits.substr(0, static_cast<std::size_t>(point)));
-      text += '.';
-      text.append(digits.substr(static_cast<std::size_t>(point)));
-    }
-    return text;
+// Places the significant digits `digits` (no point) so that the first one has the decimal
+// exponent `exponent`, i.e. value = d.ddd × 10^exponent.
+std::string plain_from_scientific(std::string_view digits, int exponent) {
+  while (digits.size() > 1 && digits.back() == '0') digits.remove_suffix(1);
+  const long point = static_cast<long>(exponent) + 1;  // digits before the decimal point
+  const long count = static_cast<long>(digits.size());
+  std::string text;
+  if (point <= 0) {
+    text = "0.";
+    text.append(static_cast<std::size_t>(-point), '0');
+    text.append(digits);
+  } else if (point >= count) {
+    text.append(digits);
+    text.append(static_cast<std::size_t>(point - count), '0');
+  } else {
+    text.append(digits.substr(0, static_cast<std::size_t>(point)));
+    text += '.';
+    text.append(digits.substr(static_cast<std::size_t>(point)));
   }
+  return text;
+}
 
 }  // namespace
 

@@ -3,40 +3,40 @@
 namespace velk {
 namespace {
 
-  bool needs_escape(unsigned char byte) {
-    return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
-  }
+bool needs_escape(unsigned char byte) {
+  return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
+}
 
-  void append_escape(std::string& out, unsigned char byte) {
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        return;
-      case '\\':
-        out += "\\\\";
-        return;
-      case '\b':
-        out += "\\b";
-        return;
-      case '\t':
-        out += "\\t";
-        return;
-      case '\n':
-        out += "\\n";
-        return;
-      case '\f':
-        out += "\\f";
-        return;
-      case '\r':
-        out += "\\r";
-        return;
-      default: {
-        static constexpr char hex[] = "0123456789abcdef";
-        const char sequence[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
-        out.append(sequence, sizeof sequence);
-      }
+void append_escape(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    default: {
+      static constexpr char hex[] = "0123456789abcdef";
+      const char sequence[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+      out.append(sequence, sizeof sequence);
     }
   }
+}
 
 }  // namespace
 

@@ -6,27 +6,27 @@
 namespace velk {
 namespace {
 
-  std::string bench_line(const CheckResult& result) {
-    const BenchSamples& samples = result.outcome.bench;
-    JsonLine line;
-    line.string("type", "bench")
-        .string("name", result.descriptor.name)
-        .number("median", samples.median)
-        .number("deviation", samples.deviation);
-    if (samples.mb_per_second != 0) line.count("mib_per_second", samples.mb_per_second);
-    return line.finish();
-  }
+std::string bench_line(const CheckResult& result) {
+  const BenchSamples& samples = result.outcome.bench;
+  JsonLine line;
+  line.string("type", "bench")
+      .string("name", result.descriptor.name)
+      .number("median", samples.median)
+      .number("deviation", samples.deviation);
+  if (samples.mb_per_second != 0) line.count("mib_per_second", samples.mb_per_second);
+  return line.finish();
+}
 
-  std::string_view result_event(TestOutcome::Kind kind) {
-    switch (kind) {
-      case TestOutcome::Kind::Ok:
-        return "ok";
-      case TestOutcome::Kind::Ignored:
-        return "ignored";
-      default:
-        return "failed";
-    }
+std::string_view result_event(TestOutcome::Kind kind) {
+  switch (kind) {
+    case TestOutcome::Kind::Ok:
+      return "ok";
+    case TestOutcome::Kind::Ignored:
+      return "ignored";
+    default:
+      return "failed";
   }
+}
 
 }  // namespace
 

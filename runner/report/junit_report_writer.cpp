@@ -10,13 +10,13 @@
 namespace velk {
 namespace {
 
-  // `<testcase classname=".." name=".." time=".."`, open for whatever ends the tag.
-  std::string test_case_start(std::string_view class_prefix, const JunitCaseName& name,
-                              std::string_view time) {
-    return "<testcase classname=\"" +
-           xml_attribute_escape(std::string(class_prefix) + name.class_name) + "\" name=\"" +
-           xml_attribute_escape(name.test_name) + "\" time=\"" + std::string(time) + "\"";
-  }
+// `<testcase classname=".." name=".." time=".."`, open for whatever ends the tag.
+std::string test_case_start(std::string_view class_prefix, const JunitCaseName& name,
+                            std::string_view time) {
+  return "<testcase classname=\"" +
+         xml_attribute_escape(std::string(class_prefix) + name.class_name) + "\" name=\"" +
+         xml_attribute_escape(name.test_name) + "\" time=\"" + std::string(time) + "\"";
+}
 
 }  // namespace
 

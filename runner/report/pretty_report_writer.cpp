@@ -8,6 +8,7 @@
 #include "runner/report/run_header.h"
 #include "runner/report/run_summary.h"
 #include "runner/report/time_annotation.h"
+#include "runner/run/time_limit_for.h"
 
 namespace velk {
 
@@ -54,7 +55,7 @@ void PrettyReportWriter::check_finished(const CheckResult& result, const RunCoun
 void PrettyReportWriter::write_time_annotation(const CheckResult& result) {
   if (!settings_.time_limits || !result.exec_time) return;
   const std::string text = time_annotation(*result.exec_time);
-  const TimeLimit limit = time_limit_for(result.descriptor.kind, *settings_.time_limits);
+  const TimeLimit limit = time_limit_for(*settings_.time_limits, result.descriptor.kind);
   if (const auto color = time_annotation_color(*result.exec_time, limit)) {
     out_->write_colored(text, *color, settings_.use_color);
   } else {

@@ -6,26 +6,25 @@
 namespace velk {
 namespace {
 
-  std::string result_text(const CheckResult& result) {
-    const TestOutcome& outcome = result.outcome;
-    switch (outcome.kind) {
-      case TestOutcome::Kind::Ok:
-        return "ok";
-      case TestOutcome::Kind::Failure:
-        return "failed";
-      case TestOutcome::Kind::FailureWithMessage:
-        return "failed: " + outcome.message;
-      case TestOutcome::Kind::Ignored:
-        if (result.descriptor.ignore_message)
-          return "ignored: " + *result.descriptor.ignore_message;
-        return "ignored";
-      case TestOutcome::Kind::TimeLimitExceeded:
-        return "failed (time limit exceeded)";
-      case TestOutcome::Kind::Bench:
-        return format_bench_summary(outcome.bench);
-    }
-    return {};
+std::string result_text(const CheckResult& result) {
+  const TestOutcome& outcome = result.outcome;
+  switch (outcome.kind) {
+    case TestOutcome::Kind::Ok:
+      return "ok";
+    case TestOutcome::Kind::Failure:
+      return "failed";
+    case TestOutcome::Kind::FailureWithMessage:
+      return "failed: " + outcome.message;
+    case TestOutcome::Kind::Ignored:
+      if (result.descriptor.ignore_message) return "ignored: " + *result.descriptor.ignore_message;
+      return "ignored";
+    case TestOutcome::Kind::TimeLimitExceeded:
+      return "failed (time limit exceeded)";
+    case TestOutcome::Kind::Bench:
+      return format_bench_summary(outcome.bench);
   }
+  return {};
+}
 
 }  // namespace
 

@@ -4,20 +4,6 @@
 
 namespace velk {
 
-TimeLimit time_limit_for(CheckKind kind, const TimeLimits& limits) {
-  switch (kind) {
-    case CheckKind::Unit:
-      return limits.unit;
-    case CheckKind::Integration:
-      return limits.integration;
-    case CheckKind::DocExample:
-      return limits.doc_example;
-    case CheckKind::Other:
-      break;
-  }
-  return TimeLimit{std::chrono::seconds(60), std::chrono::seconds(120)};
-}
-
 std::string time_annotation(std::chrono::nanoseconds exec_time) {
   return " <" + fixed_seconds(exec_time, 3) + "s>";
 }

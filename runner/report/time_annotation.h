@@ -10,10 +10,6 @@
 
 namespace velk {
 
-// The warn and critical durations that apply to a check of `kind`. Checks of kind `Other` are not
-// configurable and always use 60 s and 120 s.
-TimeLimit time_limit_for(CheckKind kind, const TimeLimits& limits);
-
 // " <{seconds}s>" with three decimals, e.g. " <0.003s>" for 2.7 ms.
 std::string time_annotation(std::chrono::nanoseconds exec_time);
 

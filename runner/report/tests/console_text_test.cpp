@@ -13,6 +13,8 @@
 #include "runner/report/terse_text.h"
 #include "runner/report/tests/writer_test_support.h"
 #include "runner/report/time_annotation.h"
+#include "runner/run/run_counters_update.h"
+#include "runner/run/time_limit_for.h"
 
 namespace velk::testing {
 namespace {
@@ -115,10 +117,10 @@ TEST(TimeAnnotation, LimitByKind) {
   limits.unit = {1ms, 2ms};
   limits.integration = {3ms, 4ms};
   limits.doc_example = {5ms, 6ms};
-  EXPECT_EQ(time_limit_for(CheckKind::Unit, limits), (TimeLimit{1ms, 2ms}));
-  EXPECT_EQ(time_limit_for(CheckKind::Integration, limits), (TimeLimit{3ms, 4ms}));
-  EXPECT_EQ(time_limit_for(CheckKind::DocExample, limits), (TimeLimit{5ms, 6ms}));
-  EXPECT_EQ(time_limit_for(CheckKind::Other, limits), (TimeLimit{60s, 120s}));
+  EXPECT_EQ(time_limit_for(limits, CheckKind::Unit), (TimeLimit{1ms, 2ms}));
+  EXPECT_EQ(time_limit_for(limits, CheckKind::Integration), (TimeLimit{3ms, 4ms}));
+  EXPECT_EQ(time_limit_for(limits, CheckKind::DocExample), (TimeLimit{5ms, 6ms}));
+  EXPECT_EQ(time_limit_for(limits, CheckKind::Other), (TimeLimit{60s, 120s}));
 }
 
 std::vector<CapturedOutput> entries(
@@ -224,7 +226,7 @@ TEST(TerseText, ProgressCountAndFailureHead) {
 TEST(TerseText, SingleIgnoredNote) {
   const auto ignored_run = [](const TestDescriptor& only) {
     RunCounters counters;
-    count_result(counters, result(only, TestOutcome::ignored()));
+    velk::count_result(counters, result(only, TestOutcome::ignored()));
     return counters;
   };
   EXPECT_EQ(single_ignored_note(1, ignored_run(check("a").ignored("slow"))),

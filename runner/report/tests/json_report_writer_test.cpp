@@ -10,218 +10,215 @@
 namespace velk {
 namespace {
 
-  using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-  constexpr const char* kName = "tests::patch_grid_uses_valid_convolution_extent";
+constexpr const char* kName = "tests::patch_grid_uses_valid_convolution_extent";
 
-  TestDescriptor check(std::string name = kName) {
-    TestDescriptor d;
-    d.name = std::move(name);
-    d.source_path = "crates/velk-models/src/lib.cpp";
-    d.start_line = 292;
-    d.start_col = 8;
-    d.end_line = 292;
-    d.end_col = 48;
-    return d;
-  }
+TestDescriptor check(std::string name = kName) {
+  TestDescriptor d;
+  d.name = std::move(name);
+  d.source_path = "crates/velk-models/src/lib.cpp";
+  d.start_line = 292;
+  d.start_col = 8;
+  d.end_line = 292;
+  d.end_col = 48;
+  return d;
+}
 
-  CheckResult result(TestOutcome outcome, std::string output = "",
-                     std::optional<std::chrono::nanoseconds> time = std::nullopt) {
-    CheckResult r;
-    r.descriptor = check();
-    r.outcome = std::move(outcome);
-    r.output = std::move(output);
-    r.exec_time = time;
-    return r;
-  }
+CheckResult result(TestOutcome outcome, std::string output = "",
+                   std::optional<std::chrono::nanoseconds> time = std::nullopt) {
+  CheckResult r;
+  r.descriptor = check();
+  r.outcome = std::move(outcome);
+  r.output = std::move(output);
+  r.exec_time = time;
+  return r;
+}
 
-  std::string finished_line(const CheckResult& r, bool show_output = false) {
-    StringOutputStream out;
-    JsonReportWriter(out, show_output).check_finished(r, RunCounters{});
-    return out.text();
-  }
+std::string finished_line(const CheckResult& r, bool show_output = false) {
+  StringOutputStream out;
+  JsonReportWriter(out, show_output).check_finished(r, RunCounters{});
+  return out.text();
+}
 
-  TEST(JsonReportWriter, SuiteStartedWithAndWithoutSeed) {
-    StringOutputStream out;
-    JsonReportWriter writer(out, false);
-    writer.run_started(1, std::nullopt);
-    writer.run_started(1, 42);
-    writer.run_started(0, 18446744073709551615u);
-    EXPECT_EQ(out.text(),
-              "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
-              "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1, \"shuffle_seed\": "
-              "42 }\n"
-              "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0, \"shuffle_seed\": "
-              "18446744073709551615 }\n");
-  }
+TEST(JsonReportWriter, SuiteStartedWithAndWithoutSeed) {
+  StringOutputStream out;
+  JsonReportWriter writer(out, false);
+  writer.run_started(1, std::nullopt);
+  writer.run_started(1, 42);
+  writer.run_started(0, 18446744073709551615u);
+  EXPECT_EQ(out.text(),
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1, \"shuffle_seed\": "
+            "42 }\n"
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0, \"shuffle_seed\": "
+            "18446744073709551615 }\n");
+}
 
-  TEST(JsonReportWriter, StartedAndTimeoutPutEventBeforeName) {
-    StringOutputStream out;
-    JsonReportWriter writer(out, false);
-    writer.check_started(check());
-    writer.check_still_running(check());
-    EXPECT_EQ(out.text(),
-              "{ \"type\": \"test\", \"event\": \"started\", \"name\": "
-              "\"tests::patch_grid_uses_valid_convolution_extent\" }\n"
-              "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": "
-              "\"tests::patch_grid_uses_valid_convolution_extent\" }\n");
-  }
+TEST(JsonReportWriter, StartedAndTimeoutPutEventBeforeName) {
+  StringOutputStream out;
+  JsonReportWriter writer(out, false);
+  writer.check_started(check());
+  writer.check_still_running(check());
+  EXPECT_EQ(out.text(),
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": "
+            "\"tests::patch_grid_uses_valid_convolution_extent\" }\n"
+            "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": "
+            "\"tests::patch_grid_uses_valid_convolution_extent\" }\n");
+}
 
-  struct ResultCase {
-    const char* label;
-    CheckResult result;
-    bool show_output;
-    const char* members;  // everything after the name member
+struct ResultCase {
+  const char* label;
+  CheckResult result;
+  bool show_output;
+  const char* members;  // everything after the name member
+};
+
+std::vector<ResultCase> result_cases() {
+  CheckResult ignored_with_message = result(TestOutcome::ignored());
+  ignored_with_message.descriptor.ignore_message = "needs \"gpu\"";
+  return {
+      {"ok", result(TestOutcome::ok()), false, "\"event\": \"ok\""},
+      {"ok output hidden", result(TestOutcome::ok(), "hi\n"), false, "\"event\": \"ok\""},
+      {"ok output shown", result(TestOutcome::ok(), "hi\n"), true,
+       "\"event\": \"ok\", \"stdout\": \"hi\\n\""},
+      {"ok empty output shown", result(TestOutcome::ok()), true, "\"event\": \"ok\""},
+      {"ok timed", result(TestOutcome::ok(), "", 123456ns), false,
+       "\"event\": \"ok\", \"exec_time\": 0.000123456"},
+      {"failure without output", result(TestOutcome::failure()), false, "\"event\": \"failed\""},
+      {"failure with output and time", result(TestOutcome::failure(), "boom\n", 2s), false,
+       "\"event\": \"failed\", \"exec_time\": 2, \"stdout\": \"boom\\n\""},
+      {"failure invalid utf8",
+       result(TestOutcome::failure(),
+              "a\xFF"
+              "b"),
+       false,
+       "\"event\": \"failed\", \"stdout\": \"a\xEF\xBF\xBD"
+       "b\""},
+      {"failure with message",
+       result(TestOutcome::failure_with_message("test did not panic as expected"), "out", 1ms),
+       false,
+       "\"event\": \"failed\", \"exec_time\": 0.001, \"stdout\": \"out\", \"message\": \"test "
+       "did not panic as expected\""},
+      {"message escaped", result(TestOutcome::failure_with_message("a \"b\"\n c")), false,
+       "\"event\": \"failed\", \"message\": \"a \\\"b\\\"\\n c\""},
+      {"time limit", result(TestOutcome::time_limit_exceeded(), "slow", 150ms), false,
+       "\"event\": \"failed\", \"exec_time\": 0.15, \"stdout\": \"slow\", \"reason\": \"time "
+       "limit exceeded\""},
+      {"ignored", result(TestOutcome::ignored()), false, "\"event\": \"ignored\""},
+      {"ignored with message", ignored_with_message, false,
+       "\"event\": \"ignored\", \"message\": \"needs \\\"gpu\\\"\""},
   };
+}
 
-  std::vector<ResultCase> result_cases() {
-    CheckResult ignored_with_message = result(TestOutcome::ignored());
-    ignored_with_message.descriptor.ignore_message = "needs \"gpu\"";
-    return {
-        {"ok", result(TestOutcome::ok()), false, "\"event\": \"ok\""},
-        {"ok output hidden", result(TestOutcome::ok(), "hi\n"), false, "\"event\": \"ok\""},
-        {"ok output shown", result(TestOutcome::ok(), "hi\n"), true,
-         "\"event\": \"ok\", \"stdout\": \"hi\\n\""},
-        {"ok empty output shown", result(TestOutcome::ok()), true, "\"event\": \"ok\""},
-        {"ok timed", result(TestOutcome::ok(), "", 123456ns), false,
-         "\"event\": \"ok\", \"exec_time\": 0.000123456"},
-        {"failure without output", result(TestOutcome::failure()), false, "\"event\": \"failed\""},
-        {"failure with output and time", result(TestOutcome::failure(), "boom\n", 2s), false,
-         "\"event\": \"failed\", \"exec_time\": 2, \"stdout\": \"boom\\n\""},
-        {"failure invalid utf8",
-         result(TestOutcome::failure(),
-                "a\xFF"
-                "b"),
-         false,
-         "\"event\": \"failed\", \"stdout\": \"a\xEF\xBF\xBD"
-         "b\""},
-        {"failure with message",
-         result(TestOutcome::failure_with_message("test did not panic as expected"), "out", 1ms),
-         false,
-         "\"event\": \"failed\", \"exec_time\": 0.001, \"stdout\": \"out\", \"message\": \"test "
-         "did not panic as expected\""},
-        {"message escaped", result(TestOutcome::failure_with_message("a \"b\"\n c")), false,
-         "\"event\": \"failed\", \"message\": \"a \\\"b\\\"\\n c\""},
-        {"time limit", result(TestOutcome::time_limit_exceeded(), "slow", 150ms), false,
-         "\"event\": \"failed\", \"exec_time\": 0.15, \"stdout\": \"slow\", \"reason\": \"time "
-         "limit exceeded\""},
-        {"ignored", result(TestOutcome::ignored()), false, "\"event\": \"ignored\""},
-        {"ignored with message", ignored_with_message, false,
-         "\"event\": \"ignored\", \"message\": \"needs \\\"gpu\\\"\""},
-    };
+TEST(JsonReportWriter, TestResultLines) {
+  for (const ResultCase& c : result_cases()) {
+    EXPECT_EQ(finished_line(c.result, c.show_output),
+              std::string("{ \"type\": \"test\", \"name\": "
+                          "\"tests::patch_grid_uses_valid_convolution_extent\", ") +
+                  c.members + " }\n")
+        << c.label;
   }
+}
 
-  TEST(JsonReportWriter, TestResultLines) {
-    for (const ResultCase& c : result_cases()) {
-      EXPECT_EQ(finished_line(c.result, c.show_output),
-                std::string("{ \"type\": \"test\", \"name\": "
-                            "\"tests::patch_grid_uses_valid_convolution_extent\", ") +
-                    c.members + " }\n")
-          << c.label;
-    }
-  }
+TEST(JsonReportWriter, NamesAreEscapedButUtf8AndSlashKept) {
+  CheckResult r = result(TestOutcome::ok());
+  r.descriptor.name = "a\"b\\c\td\x1b/\xC3\xA9";
+  EXPECT_EQ(finished_line(r),
+            "{ \"type\": \"test\", \"name\": \"a\\\"b\\\\c\\td\\u001b/\xC3\xA9\", \"event\": "
+            "\"ok\" }\n");
+}
 
-  TEST(JsonReportWriter, NamesAreEscapedButUtf8AndSlashKept) {
-    CheckResult r = result(TestOutcome::ok());
-    r.descriptor.name = "a\"b\\c\td\x1b/\xC3\xA9";
-    EXPECT_EQ(finished_line(r),
-              "{ \"type\": \"test\", \"name\": \"a\\\"b\\\\c\\td\\u001b/\xC3\xA9\", \"event\": "
-              "\"ok\" }\n");
-  }
+TEST(JsonReportWriter, BenchLines) {
+  CheckResult r = result(TestOutcome::measured({1234.5, 20, 9999, 0}), "ignored output", 1s);
+  EXPECT_EQ(finished_line(r),
+            "{ \"type\": \"bench\", \"name\": \"tests::patch_grid_uses_valid_convolution_extent\", "
+            "\"median\": 1234.5, \"deviation\": 20 }\n");
+  r.outcome.bench.mb_per_second = 512;
+  EXPECT_EQ(finished_line(r),
+            "{ \"type\": \"bench\", \"name\": \"tests::patch_grid_uses_valid_convolution_extent\", "
+            "\"median\": 1234.5, \"deviation\": 20, \"mib_per_second\": 512 }\n");
+}
 
-  TEST(JsonReportWriter, BenchLines) {
-    CheckResult r = result(TestOutcome::measured({1234.5, 20, 9999, 0}), "ignored output", 1s);
-    EXPECT_EQ(
-        finished_line(r),
-        "{ \"type\": \"bench\", \"name\": \"tests::patch_grid_uses_valid_convolution_extent\", "
-        "\"median\": 1234.5, \"deviation\": 20 }\n");
-    r.outcome.bench.mb_per_second = 512;
-    EXPECT_EQ(
-        finished_line(r),
-        "{ \"type\": \"bench\", \"name\": \"tests::patch_grid_uses_valid_convolution_extent\", "
-        "\"median\": 1234.5, \"deviation\": 20, \"mib_per_second\": 512 }\n");
-  }
-
-  TEST(JsonReportWriter, SuiteFinishedLinesAndVerdict) {
-    RunCounters counters;
-    counters.passed = 1;
-    counters.elapsed = 412us;
-    {
-      StringOutputStream out;
-      EXPECT_TRUE(JsonReportWriter(out, false).run_finished(counters));
-      EXPECT_EQ(
-          out.text(),
-          "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, "
-          "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 0.000412 }\n");
-    }
-    counters = RunCounters{};
-    counters.passed = 5;
-    counters.failed = 1;
-    counters.ignored = 2;
-    counters.measured = 3;
-    counters.filtered_out = 4;
-    {
-      StringOutputStream out;
-      EXPECT_FALSE(JsonReportWriter(out, false).run_finished(counters));
-      EXPECT_EQ(out.text(),
-                "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 5, \"failed\": 1, "
-                "\"ignored\": 2, \"measured\": 3, \"filtered_out\": 4 }\n");
-    }
-  }
-
-  TEST(JsonReportWriter, ListingLines) {
+TEST(JsonReportWriter, SuiteFinishedLinesAndVerdict) {
+  RunCounters counters;
+  counters.passed = 1;
+  counters.elapsed = 412us;
+  {
     StringOutputStream out;
-    JsonReportWriter writer(out, false);
-    writer.listing_started();
-    writer.check_listed(check(), "test");
-    TestDescriptor ignored = check("benches::speed");
-    ignored.ignore = true;
-    ignored.ignore_message = "slow \"one\"";
-    ignored.source_path = "benches\\x.cpp";
-    writer.check_listed(ignored, "benchmark");
-    writer.listing_finished(ListingCounts{1, 1, 1});
+    EXPECT_TRUE(JsonReportWriter(out, false).run_finished(counters));
     EXPECT_EQ(out.text(),
-              "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
-              "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": "
-              "\"tests::patch_grid_uses_valid_convolution_extent\", \"ignore\": false, "
-              "\"ignore_message\": \"\", \"source_path\": \"crates/velk-models/src/lib.cpp\", "
-              "\"start_line\": 292, \"start_col\": 8, \"end_line\": 292, \"end_col\": 48 }\n"
-              "{ \"type\": \"benchmark\", \"event\": \"discovered\", \"name\": \"benches::speed\", "
-              "\"ignore\": true, \"ignore_message\": \"slow \\\"one\\\"\", \"source_path\": "
-              "\"benches\\\\x.cpp\", \"start_line\": 292, \"start_col\": 8, \"end_line\": 292, "
-              "\"end_col\": 48 }\n"
-              "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 1, "
-              "\"total\": 2, \"ignored\": 1 }\n");
+              "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, "
+              "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 0.000412 }\n");
   }
-
-  class RecordingStream final : public OutputStream {
-   public:
-    void write(std::string_view bytes) override { writes.emplace_back(bytes); }
-    void flush() override {}
-    std::vector<std::string> writes;
-  };
-
-  // Output that checks print straight to standard output may land between lines, never inside
-  // one: every call hands over its whole line in a single write.
-  TEST(JsonReportWriter, EachLineIsOneWrite) {
-    RecordingStream out;
-    JsonReportWriter writer(out, true);
-    writer.run_started(1, 7);
-    writer.check_started(check());
-    writer.check_still_running(check());
-    writer.check_finished(result(TestOutcome::failure_with_message("m\nn"), "x\ny\n", 1s),
-                          RunCounters{});
-    writer.run_finished(RunCounters{});
-    writer.listing_started();
-    writer.check_listed(check(), "test");
-    writer.listing_finished(ListingCounts{});
-    ASSERT_EQ(out.writes.size(), 8u);
-    for (const std::string& line : out.writes) {
-      EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
-      EXPECT_TRUE(line.starts_with("{ ")) << line;
-      EXPECT_TRUE(line.ends_with(" }\n")) << line;
-    }
+  counters = RunCounters{};
+  counters.passed = 5;
+  counters.failed = 1;
+  counters.ignored = 2;
+  counters.measured = 3;
+  counters.filtered_out = 4;
+  {
+    StringOutputStream out;
+    EXPECT_FALSE(JsonReportWriter(out, false).run_finished(counters));
+    EXPECT_EQ(out.text(),
+              "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 5, \"failed\": 1, "
+              "\"ignored\": 2, \"measured\": 3, \"filtered_out\": 4 }\n");
   }
+}
+
+TEST(JsonReportWriter, ListingLines) {
+  StringOutputStream out;
+  JsonReportWriter writer(out, false);
+  writer.listing_started();
+  writer.check_listed(check(), "test");
+  TestDescriptor ignored = check("benches::speed");
+  ignored.ignore = true;
+  ignored.ignore_message = "slow \"one\"";
+  ignored.source_path = "benches\\x.cpp";
+  writer.check_listed(ignored, "benchmark");
+  writer.listing_finished(ListingCounts{1, 1, 1});
+  EXPECT_EQ(out.text(),
+            "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
+            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": "
+            "\"tests::patch_grid_uses_valid_convolution_extent\", \"ignore\": false, "
+            "\"ignore_message\": \"\", \"source_path\": \"crates/velk-models/src/lib.cpp\", "
+            "\"start_line\": 292, \"start_col\": 8, \"end_line\": 292, \"end_col\": 48 }\n"
+            "{ \"type\": \"benchmark\", \"event\": \"discovered\", \"name\": \"benches::speed\", "
+            "\"ignore\": true, \"ignore_message\": \"slow \\\"one\\\"\", \"source_path\": "
+            "\"benches\\\\x.cpp\", \"start_line\": 292, \"start_col\": 8, \"end_line\": 292, "
+            "\"end_col\": 48 }\n"
+            "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 1, "
+            "\"total\": 2, \"ignored\": 1 }\n");
+}
+
+class RecordingStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override { writes.emplace_back(bytes); }
+  void flush() override {}
+  std::vector<std::string> writes;
+};
+
+// Output that checks print straight to standard output may land between lines, never inside
+// one: every call hands over its whole line in a single write.
+TEST(JsonReportWriter, EachLineIsOneWrite) {
+  RecordingStream out;
+  JsonReportWriter writer(out, true);
+  writer.run_started(1, 7);
+  writer.check_started(check());
+  writer.check_still_running(check());
+  writer.check_finished(result(TestOutcome::failure_with_message("m\nn"), "x\ny\n", 1s),
+                        RunCounters{});
+  writer.run_finished(RunCounters{});
+  writer.listing_started();
+  writer.check_listed(check(), "test");
+  writer.listing_finished(ListingCounts{});
+  ASSERT_EQ(out.writes.size(), 8u);
+  for (const std::string& line : out.writes) {
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_TRUE(line.starts_with("{ ")) << line;
+    EXPECT_TRUE(line.ends_with(" }\n")) << line;
+  }
+}
 
 }  // namespace
 }  // namespace velk

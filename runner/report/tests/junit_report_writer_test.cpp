@@ -10,195 +10,195 @@
 namespace velk {
 namespace {
 
-  using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-  constexpr const char* kName = "tests::patch_grid_uses_valid_convolution_extent";
-  constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr const char* kName = "tests::patch_grid_uses_valid_convolution_extent";
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-  CheckResult result(TestOutcome outcome, std::string output = "",
-                     std::optional<std::chrono::nanoseconds> time = std::nullopt) {
-    CheckResult r;
-    r.descriptor.name = kName;
-    r.outcome = std::move(outcome);
-    r.output = std::move(output);
-    r.exec_time = time;
-    return r;
-  }
+CheckResult result(TestOutcome outcome, std::string output = "",
+                   std::optional<std::chrono::nanoseconds> time = std::nullopt) {
+  CheckResult r;
+  r.descriptor.name = kName;
+  r.outcome = std::move(outcome);
+  r.output = std::move(output);
+  r.exec_time = time;
+  return r;
+}
 
-  std::string document(std::size_t failed, std::size_t total, std::size_t ignored,
-                       const std::string& cases) {
-    return std::string(kDeclaration) +
-           "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
-           "failures=\"" +
-           std::to_string(failed) + "\" tests=\"" + std::to_string(total) + "\" skipped=\"" +
-           std::to_string(ignored) + "\" >" + cases +
-           "<system-out/><system-err/></testsuite></testsuites>\n";
-  }
+std::string document(std::size_t failed, std::size_t total, std::size_t ignored,
+                     const std::string& cases) {
+  return std::string(kDeclaration) +
+         "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
+         "failures=\"" +
+         std::to_string(failed) + "\" tests=\"" + std::to_string(total) + "\" skipped=\"" +
+         std::to_string(ignored) + "\" >" + cases +
+         "<system-out/><system-err/></testsuite></testsuites>\n";
+}
 
-  RunCounters counters(std::size_t failed, std::size_t total, std::size_t ignored) {
-    RunCounters c;
-    c.failed = failed;
-    c.total = total;
-    c.ignored = ignored;
-    c.passed = total - failed - ignored;
-    return c;
-  }
+RunCounters counters(std::size_t failed, std::size_t total, std::size_t ignored) {
+  RunCounters c;
+  c.failed = failed;
+  c.total = total;
+  c.ignored = ignored;
+  c.passed = total - failed - ignored;
+  return c;
+}
 
-  std::string run_document(const std::vector<CheckResult>& results, const RunCounters& final_counts,
-                           bool show_output = false) {
-    StringOutputStream out;
-    JunitReportWriter writer(out, show_output);
-    writer.run_started(final_counts.total, std::nullopt);
-    for (const CheckResult& r : results) writer.check_finished(r, RunCounters{});
-    writer.run_finished(final_counts);
-    return out.text();
-  }
+std::string run_document(const std::vector<CheckResult>& results, const RunCounters& final_counts,
+                         bool show_output = false) {
+  StringOutputStream out;
+  JunitReportWriter writer(out, show_output);
+  writer.run_started(final_counts.total, std::nullopt);
+  for (const CheckResult& r : results) writer.check_finished(r, RunCounters{});
+  writer.run_finished(final_counts);
+  return out.text();
+}
 
-  TEST(JunitReportWriter, EmptyRun) {
-    EXPECT_EQ(run_document({}, counters(0, 0, 0)),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
-              "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" "
-              "><system-out/><system-err/></testsuite></testsuites>\n");
-  }
+TEST(JunitReportWriter, EmptyRun) {
+  EXPECT_EQ(run_document({}, counters(0, 0, 0)),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+            "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" "
+            "><system-out/><system-err/></testsuite></testsuites>\n");
+}
 
-  TEST(JunitReportWriter, PlainPassingRun) {
-    EXPECT_EQ(run_document({result(TestOutcome::ok(), "printed\n")}, counters(0, 1, 0)),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
-              "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" "
-              "><testcase classname=\"tests\" name=\"patch_grid_uses_valid_convolution_extent\" "
-              "time=\"0\"/><system-out/><system-err/></testsuite></testsuites>\n");
-  }
+TEST(JunitReportWriter, PlainPassingRun) {
+  EXPECT_EQ(run_document({result(TestOutcome::ok(), "printed\n")}, counters(0, 1, 0)),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+            "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" "
+            "><testcase classname=\"tests\" name=\"patch_grid_uses_valid_convolution_extent\" "
+            "time=\"0\"/><system-out/><system-err/></testsuite></testsuites>\n");
+}
 
-  struct CaseExample {
-    const char* label;
-    CheckResult result;
-    bool show_output;
-    RunCounters counts;
-    std::string cases;
+struct CaseExample {
+  const char* label;
+  CheckResult result;
+  bool show_output;
+  RunCounters counts;
+  std::string cases;
+};
+
+const std::string kCaseStart =
+    "<testcase classname=\"tests\" name=\"patch_grid_uses_valid_convolution_extent\"";
+
+std::vector<CaseExample> case_examples() {
+  CheckResult ignored = result(TestOutcome::ignored());
+  ignored.descriptor.ignore_message = "slow";
+  return {
+      {"ok timed", result(TestOutcome::ok(), "", 412us), false, counters(0, 1, 0),
+       kCaseStart + " time=\"0.000412\"/>"},
+      {"ok output shown", result(TestOutcome::ok(), "hi\n", 2s), true, counters(0, 1, 0),
+       kCaseStart +
+           " time=\"2\"><system-out><![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"},
+      {"ok empty output shown", result(TestOutcome::ok()), true, counters(0, 1, 0),
+       kCaseStart + " time=\"0\"/>"},
+      {"failure with output", result(TestOutcome::failure(), "left: 27\nright: 28"), false,
+       counters(1, 1, 0),
+       kCaseStart + " time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[left: "
+                    "27]]>&#xA;<![CDATA[right: 28]]></system-out></testcase>"},
+      {"failure without output", result(TestOutcome::failure()), false, counters(1, 1, 0),
+       kCaseStart + " time=\"0\"><failure type=\"assert\"/></testcase>"},
+      {"failure with message",
+       result(TestOutcome::failure_with_message("test did not panic as expected"), "x"), false,
+       counters(1, 1, 0),
+       kCaseStart + " time=\"0\"><failure message=\"test did not panic as expected\" "
+                    "type=\"assert\"/><system-out><![CDATA[x]]></system-out></testcase>"},
+      {"message needing escapes",
+       result(TestOutcome::failure_with_message("panic did not contain expected string\n"
+                                                "      panic message: \"a<b & c\"")),
+       false, counters(1, 1, 0),
+       kCaseStart +
+           " time=\"0\"><failure message=\"panic did not contain expected string&#xA;      "
+           "panic message: &quot;a&lt;b &amp; c&quot;\" type=\"assert\"/></testcase>"},
+      {"time limit keeps output out", result(TestOutcome::time_limit_exceeded(), "out\n", 150ms),
+       true, counters(1, 1, 0),
+       kCaseStart + " time=\"0.15\"><failure type=\"timeout\"/></testcase>"},
+      {"ignored", ignored, true, counters(0, 1, 1), ""},
+      {"bench", result(TestOutcome::measured({100, 4, 1234.5, 0}), "", 1s), false,
+       counters(0, 1, 0),
+       "<testcase classname=\"benchmark::tests\" "
+       "name=\"patch_grid_uses_valid_convolution_extent\" "
+       "time=\"1234.5\" />"},
   };
+}
 
-  const std::string kCaseStart =
-      "<testcase classname=\"tests\" name=\"patch_grid_uses_valid_convolution_extent\"";
-
-  std::vector<CaseExample> case_examples() {
-    CheckResult ignored = result(TestOutcome::ignored());
-    ignored.descriptor.ignore_message = "slow";
-    return {
-        {"ok timed", result(TestOutcome::ok(), "", 412us), false, counters(0, 1, 0),
-         kCaseStart + " time=\"0.000412\"/>"},
-        {"ok output shown", result(TestOutcome::ok(), "hi\n", 2s), true, counters(0, 1, 0),
-         kCaseStart +
-             " time=\"2\"><system-out><![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"},
-        {"ok empty output shown", result(TestOutcome::ok()), true, counters(0, 1, 0),
-         kCaseStart + " time=\"0\"/>"},
-        {"failure with output", result(TestOutcome::failure(), "left: 27\nright: 28"), false,
-         counters(1, 1, 0),
-         kCaseStart + " time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[left: "
-                      "27]]>&#xA;<![CDATA[right: 28]]></system-out></testcase>"},
-        {"failure without output", result(TestOutcome::failure()), false, counters(1, 1, 0),
-         kCaseStart + " time=\"0\"><failure type=\"assert\"/></testcase>"},
-        {"failure with message",
-         result(TestOutcome::failure_with_message("test did not panic as expected"), "x"), false,
-         counters(1, 1, 0),
-         kCaseStart + " time=\"0\"><failure message=\"test did not panic as expected\" "
-                      "type=\"assert\"/><system-out><![CDATA[x]]></system-out></testcase>"},
-        {"message needing escapes",
-         result(TestOutcome::failure_with_message("panic did not contain expected string\n"
-                                                  "      panic message: \"a<b & c\"")),
-         false, counters(1, 1, 0),
-         kCaseStart +
-             " time=\"0\"><failure message=\"panic did not contain expected string&#xA;      "
-             "panic message: &quot;a&lt;b &amp; c&quot;\" type=\"assert\"/></testcase>"},
-        {"time limit keeps output out", result(TestOutcome::time_limit_exceeded(), "out\n", 150ms),
-         true, counters(1, 1, 0),
-         kCaseStart + " time=\"0.15\"><failure type=\"timeout\"/></testcase>"},
-        {"ignored", ignored, true, counters(0, 1, 1), ""},
-        {"bench", result(TestOutcome::measured({100, 4, 1234.5, 0}), "", 1s), false,
-         counters(0, 1, 0),
-         "<testcase classname=\"benchmark::tests\" "
-         "name=\"patch_grid_uses_valid_convolution_extent\" "
-         "time=\"1234.5\" />"},
-    };
+TEST(JunitReportWriter, TestCasesByOutcome) {
+  for (const CaseExample& c : case_examples()) {
+    EXPECT_EQ(run_document({c.result}, c.counts, c.show_output),
+              document(c.counts.failed, c.counts.total, c.counts.ignored, c.cases))
+        << c.label;
   }
+}
 
-  TEST(JunitReportWriter, TestCasesByOutcome) {
-    for (const CaseExample& c : case_examples()) {
-      EXPECT_EQ(run_document({c.result}, c.counts, c.show_output),
-                document(c.counts.failed, c.counts.total, c.counts.ignored, c.cases))
-          << c.label;
-    }
-  }
+TEST(JunitReportWriter, NamesAreEscapedAndKeptInArrivalOrder) {
+  CheckResult odd = result(TestOutcome::ok());
+  odd.descriptor.name = "t<T>::\"quoted\" & more";
+  CheckResult doc = result(TestOutcome::ok());
+  doc.descriptor.name = "no separator here";
+  doc.descriptor.kind = CheckKind::DocExample;
+  CheckResult integration = result(TestOutcome::ok());
+  integration.descriptor.name = "tests::b";
+  integration.descriptor.kind = CheckKind::Integration;
+  EXPECT_EQ(run_document({odd, doc, integration}, counters(0, 3, 0)),
+            document(0, 3, 0,
+                     "<testcase classname=\"t&lt;T&gt;\" name=\"&quot;quoted&quot; &amp; more\" "
+                     "time=\"0\"/>"
+                     "<testcase classname=\"unknown\" name=\"no separator here\" time=\"0\"/>"
+                     "<testcase classname=\"integration\" name=\"tests::b\" time=\"0\"/>"));
+}
 
-  TEST(JunitReportWriter, NamesAreEscapedAndKeptInArrivalOrder) {
-    CheckResult odd = result(TestOutcome::ok());
-    odd.descriptor.name = "t<T>::\"quoted\" & more";
-    CheckResult doc = result(TestOutcome::ok());
-    doc.descriptor.name = "no separator here";
-    doc.descriptor.kind = CheckKind::DocExample;
-    CheckResult integration = result(TestOutcome::ok());
-    integration.descriptor.name = "tests::b";
-    integration.descriptor.kind = CheckKind::Integration;
-    EXPECT_EQ(run_document({odd, doc, integration}, counters(0, 3, 0)),
-              document(0, 3, 0,
-                       "<testcase classname=\"t&lt;T&gt;\" name=\"&quot;quoted&quot; &amp; more\" "
-                       "time=\"0\"/>"
-                       "<testcase classname=\"unknown\" name=\"no separator here\" time=\"0\"/>"
-                       "<testcase classname=\"integration\" name=\"tests::b\" time=\"0\"/>"));
-  }
+TEST(JunitReportWriter, VerdictFollowsFailedCount) {
+  StringOutputStream out;
+  JunitReportWriter writer(out, false);
+  EXPECT_TRUE(writer.run_finished(counters(0, 2, 1)));
+  EXPECT_FALSE(writer.run_finished(counters(1, 2, 0)));
+}
 
-  TEST(JunitReportWriter, VerdictFollowsFailedCount) {
-    StringOutputStream out;
-    JunitReportWriter writer(out, false);
-    EXPECT_TRUE(writer.run_finished(counters(0, 2, 1)));
-    EXPECT_FALSE(writer.run_finished(counters(1, 2, 0)));
-  }
+TEST(JunitReportWriter, OnlyTheDeclarationBeforeTheRunEnds) {
+  StringOutputStream out;
+  JunitReportWriter writer(out, true);
+  writer.listing_started();
+  writer.check_listed(result(TestOutcome::ok()).descriptor, "test");
+  writer.listing_finished(ListingCounts{1, 0, 0});
+  EXPECT_EQ(out.text(), "");
+  writer.run_started(1, 42);
+  writer.check_started(result(TestOutcome::ok()).descriptor);
+  writer.check_still_running(result(TestOutcome::ok()).descriptor);
+  writer.check_finished(result(TestOutcome::failure(), "x"), RunCounters{});
+  EXPECT_EQ(out.text(), kDeclaration);
+}
 
-  TEST(JunitReportWriter, OnlyTheDeclarationBeforeTheRunEnds) {
-    StringOutputStream out;
-    JunitReportWriter writer(out, true);
-    writer.listing_started();
-    writer.check_listed(result(TestOutcome::ok()).descriptor, "test");
-    writer.listing_finished(ListingCounts{1, 0, 0});
-    EXPECT_EQ(out.text(), "");
-    writer.run_started(1, 42);
-    writer.check_started(result(TestOutcome::ok()).descriptor);
-    writer.check_still_running(result(TestOutcome::ok()).descriptor);
-    writer.check_finished(result(TestOutcome::failure(), "x"), RunCounters{});
-    EXPECT_EQ(out.text(), kDeclaration);
-  }
+class RecordingStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override { writes.emplace_back(bytes); }
+  void flush() override {}
+  std::vector<std::string> writes;
+};
 
-  class RecordingStream final : public OutputStream {
-   public:
-    void write(std::string_view bytes) override { writes.emplace_back(bytes); }
-    void flush() override {}
-    std::vector<std::string> writes;
+TEST(JunitReportWriter, EachPieceIsOneWriteAndTheLineFeedIsLast) {
+  RecordingStream out;
+  JunitReportWriter writer(out, false);
+  writer.run_started(1, std::nullopt);
+  writer.check_finished(result(TestOutcome::failure(), "a\nb"), RunCounters{});
+  writer.run_finished(counters(1, 1, 0));
+  const std::vector<std::string> expected = {
+      kDeclaration,
+      "<testsuites>",
+      "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" "
+      "tests=\"1\" skipped=\"0\" >",
+      kCaseStart + " time=\"0\">",
+      "<failure type=\"assert\"/>",
+      "<system-out>",
+      "<![CDATA[a]]>&#xA;<![CDATA[b]]>",
+      "</system-out>",
+      "</testcase>",
+      "<system-out/>",
+      "<system-err/>",
+      "</testsuite>",
+      "</testsuites>",
+      "\n",
   };
-
-  TEST(JunitReportWriter, EachPieceIsOneWriteAndTheLineFeedIsLast) {
-    RecordingStream out;
-    JunitReportWriter writer(out, false);
-    writer.run_started(1, std::nullopt);
-    writer.check_finished(result(TestOutcome::failure(), "a\nb"), RunCounters{});
-    writer.run_finished(counters(1, 1, 0));
-    const std::vector<std::string> expected = {
-        kDeclaration,
-        "<testsuites>",
-        "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" "
-        "tests=\"1\" skipped=\"0\" >",
-        kCaseStart + " time=\"0\">",
-        "<failure type=\"assert\"/>",
-        "<system-out>",
-        "<![CDATA[a]]>&#xA;<![CDATA[b]]>",
-        "</system-out>",
-        "</testcase>",
-        "<system-out/>",
-        "<system-err/>",
-        "</testsuite>",
-        "</testsuites>",
-        "\n",
-    };
-    EXPECT_EQ(out.writes, expected);
-  }
+  EXPECT_EQ(out.writes, expected);
+}
 
 }  // namespace
 }  // namespace velk

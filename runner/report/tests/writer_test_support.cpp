@@ -1,5 +1,7 @@
 #include "runner/report/tests/writer_test_support.h"
 
+#include "runner/run/run_counters_update.h"
+
 namespace velk::testing {
 
 CheckBuilder& CheckBuilder::ignored(std::optional<std::string> message) {
@@ -46,37 +48,6 @@ CheckResult result(const TestDescriptor& check, TestOutcome outcome, std::string
   return r;
 }
 
-void count_result(RunCounters& counters, const CheckResult& result) {
-  using Kind = TestOutcome::Kind;
-  CapturedOutput entry{result.descriptor, result.output};
-  switch (result.outcome.kind) {
-    case Kind::Ok:
-      ++counters.passed;
-      counters.successes.push_back(std::move(entry));
-      break;
-    case Kind::FailureWithMessage:
-      entry.output += "note: " + result.outcome.message;
-      [[fallthrough]];
-    case Kind::Failure:
-      ++counters.failed;
-      counters.failures.push_back(std::move(entry));
-      break;
-    case Kind::Ignored:
-      ++counters.ignored;
-      counters.ignores.push_back(std::move(entry));
-      break;
-    case Kind::Bench:
-      ++counters.measured;
-      counters.metrics[result.descriptor.name] = {result.outcome.bench.median,
-                                                  result.outcome.bench.deviation};
-      break;
-    case Kind::TimeLimitExceeded:
-      ++counters.failed;
-      counters.time_failures.push_back(std::move(entry));
-      break;
-  }
-}
-
 TerminalCapabilities eight_color_capabilities() {
   TerminalCapabilities caps;
   caps.names = {"test-8color"};
@@ -104,7 +75,7 @@ RunScript& RunScript::started(const TestDescriptor& check) {
 
 RunScript& RunScript::finished(const CheckResult& result) {
   writer_->check_finished(result, counters_);
-  count_result(counters_, result);
+  velk::count_result(counters_, result);
   return *this;
 }
 

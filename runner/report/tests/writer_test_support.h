@@ -41,10 +41,6 @@ inline CheckBuilder check(std::string name) { return CheckBuilder(std::move(name
 CheckResult result(const TestDescriptor& check, TestOutcome outcome, std::string output = {},
                    std::optional<nanoseconds> exec_time = std::nullopt);
 
-// Updates the counters for one result exactly as the runner does after `check_finished`
-// (a FailureWithMessage gets "note: {message}" appended to its output).
-void count_result(RunCounters& counters, const CheckResult& result);
-
 // A console destination that keeps everything in memory, without a terminal.
 struct MemoryConsole {
   StringOutputStream stream;

@@ -7,92 +7,92 @@
 namespace velk {
 namespace {
 
-  struct EscapeCase {
-    std::string input;
-    std::string expected;
+struct EscapeCase {
+  std::string input;
+  std::string expected;
+};
+
+const EscapeCase kAttributeCases[] = {
+    {"patch_grid_uses_valid_convolution_extent", "patch_grid_uses_valid_convolution_extent"},
+    {"tests::a::b", "tests::a::b"},
+    {"", ""},
+    {"a & b", "a &amp; b"},
+    {"<T>", "&lt;T&gt;"},
+    {"say \"hi\"", "say &quot;hi&quot;"},
+    {"it's", "it's"},
+    {"line\nnext\r\tend", "line&#xA;next&#xD;&#x9;end"},
+    {"caf\xC3\xA9", "caf\xC3\xA9"},
+    {"bad\xFF", "bad\xEF\xBF\xBD"},
+    {std::string("nul\0bell\x07"
+                 "esc\x1b",
+                 13),
+     "nul\xEF\xBF\xBD"
+     "bell\xEF\xBF\xBD"
+     "esc\xEF\xBF\xBD"},
+    {"del\x7F", "del\x7F"},
+    {"nonchars \xEF\xBF\xBE\xEF\xBF\xBF", "nonchars \xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"bmp \xEF\xBF\xBD \xEF\xBF\xBC", "bmp \xEF\xBF\xBD \xEF\xBF\xBC"},
+};
+
+TEST(XmlAttributeEscape, Table) {
+  for (const EscapeCase& c : kAttributeCases) {
+    EXPECT_EQ(xml_attribute_escape(c.input), c.expected) << c.input;
+  }
+}
+
+const EscapeCase kCdataCases[] = {
+    {"", "<![CDATA[]]>"},
+    {"plain", "<![CDATA[plain]]>"},
+    // Line feeds become references between sections; empty sections stay only at the ends.
+    {"a\n", "<![CDATA[a]]>&#xA;<![CDATA[]]>"},
+    {"\na", "<![CDATA[]]>&#xA;<![CDATA[a]]>"},
+    {"a\n\nb", "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"},
+    {"\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
+    {"x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
+    {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
+    {"a\r\nb", "<![CDATA[a\r]]>&#xA;<![CDATA[b]]>"},
+    {"<&>\"\t", "<![CDATA[<&>\"\t]]>"},
+    {"bad\xC3", "<![CDATA[bad\xEF\xBF\xBD]]>"},
+    {"esc\x1b[0m", "<![CDATA[esc\xEF\xBF\xBD[0m]]>"},
+};
+
+TEST(CdataText, Table) {
+  for (const EscapeCase& c : kCdataCases) {
+    EXPECT_EQ(cdata_text(c.input), c.expected) << c.input;
+  }
+}
+
+// What an XML reader makes of a sequence of CDATA sections and "&#xA;" references.
+std::string read_back(std::string_view xml) {
+  std::string text;
+  while (!xml.empty()) {
+    if (xml.starts_with("&#xA;")) {
+      text += '\n';
+      xml.remove_prefix(5);
+      continue;
+    }
+    EXPECT_TRUE(xml.starts_with("<![CDATA[")) << xml;
+    xml.remove_prefix(9);
+    const std::size_t end = xml.find("]]>");
+    EXPECT_NE(end, std::string_view::npos);
+    text.append(xml.substr(0, end));
+    xml.remove_prefix(end + 3);
+  }
+  return text;
+}
+
+TEST(CdataText, ReadsBackToTheOutput) {
+  const std::string outputs[] = {
+      "]]>",    "]]>]]>",
+      "]]]>>",  "x]]>\n]]>\n",
+      "<?",     "<<??",
+      "\n\n\n", "a<?b]]>c\nd",
+      "]]\n>",  "assertion failed: 27 == 28\n  at crates/velk-models/src/lib.cpp:3:5\n",
   };
-
-  const EscapeCase kAttributeCases[] = {
-      {"patch_grid_uses_valid_convolution_extent", "patch_grid_uses_valid_convolution_extent"},
-      {"tests::a::b", "tests::a::b"},
-      {"", ""},
-      {"a & b", "a &amp; b"},
-      {"<T>", "&lt;T&gt;"},
-      {"say \"hi\"", "say &quot;hi&quot;"},
-      {"it's", "it's"},
-      {"line\nnext\r\tend", "line&#xA;next&#xD;&#x9;end"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"bad\xFF", "bad\xEF\xBF\xBD"},
-      {std::string("nul\0bell\x07"
-                   "esc\x1b",
-                   13),
-       "nul\xEF\xBF\xBD"
-       "bell\xEF\xBF\xBD"
-       "esc\xEF\xBF\xBD"},
-      {"del\x7F", "del\x7F"},
-      {"nonchars \xEF\xBF\xBE\xEF\xBF\xBF", "nonchars \xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"bmp \xEF\xBF\xBD \xEF\xBF\xBC", "bmp \xEF\xBF\xBD \xEF\xBF\xBC"},
-  };
-
-  TEST(XmlAttributeEscape, Table) {
-    for (const EscapeCase& c : kAttributeCases) {
-      EXPECT_EQ(xml_attribute_escape(c.input), c.expected) << c.input;
-    }
+  for (const std::string& output : outputs) {
+    EXPECT_EQ(read_back(cdata_text(output)), output) << output;
   }
-
-  const EscapeCase kCdataCases[] = {
-      {"", "<![CDATA[]]>"},
-      {"plain", "<![CDATA[plain]]>"},
-      // Line feeds become references between sections; empty sections stay only at the ends.
-      {"a\n", "<![CDATA[a]]>&#xA;<![CDATA[]]>"},
-      {"\na", "<![CDATA[]]>&#xA;<![CDATA[a]]>"},
-      {"a\n\nb", "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"},
-      {"\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
-      {"x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
-      {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
-      {"a\r\nb", "<![CDATA[a\r]]>&#xA;<![CDATA[b]]>"},
-      {"<&>\"\t", "<![CDATA[<&>\"\t]]>"},
-      {"bad\xC3", "<![CDATA[bad\xEF\xBF\xBD]]>"},
-      {"esc\x1b[0m", "<![CDATA[esc\xEF\xBF\xBD[0m]]>"},
-  };
-
-  TEST(CdataText, Table) {
-    for (const EscapeCase& c : kCdataCases) {
-      EXPECT_EQ(cdata_text(c.input), c.expected) << c.input;
-    }
-  }
-
-  // What an XML reader makes of a sequence of CDATA sections and "&#xA;" references.
-  std::string read_back(std::string_view xml) {
-    std::string text;
-    while (!xml.empty()) {
-      if (xml.starts_with("&#xA;")) {
-        text += '\n';
-        xml.remove_prefix(5);
-        continue;
-      }
-      EXPECT_TRUE(xml.starts_with("<![CDATA[")) << xml;
-      xml.remove_prefix(9);
-      const std::size_t end = xml.find("]]>");
-      EXPECT_NE(end, std::string_view::npos);
-      text.append(xml.substr(0, end));
-      xml.remove_prefix(end + 3);
-    }
-    return text;
-  }
-
-  TEST(CdataText, ReadsBackToTheOutput) {
-    const std::string outputs[] = {
-        "]]>",    "]]>]]>",
-        "]]]>>",  "x]]>\n]]>\n",
-        "<?",     "<<??",
-        "\n\n\n", "a<?b]]>c\nd",
-        "]]\n>",  "assertion failed: 27 == 28\n  at crates/velk-models/src/lib.cpp:3:5\n",
-    };
-    for (const std::string& output : outputs) {
-      EXPECT_EQ(read_back(cdata_text(output)), output) << output;
-    }
-  }
+}
 
 }  // namespace
 }  // namespace velk
