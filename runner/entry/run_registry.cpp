@@ -140,11 +140,13 @@ int run_registry(int argc, char** argv, CheckRegistry registry) {
     FdOutputStream err(2);
     const CommandLineOutcome outcome = parse_command_line(args, env, out, err);
     switch (outcome.kind) {
-      case CommandLineOutcome::Kind::HelpShown: return 0;
+      case CommandLineOutcome::Kind::HelpShown:
+        return 0;
       case CommandLineOutcome::Kind::Failed:
         write_error_line("error: " + outcome.message + "\n");
         return kFailureStatus;
-      case CommandLineOutcome::Kind::Run: break;
+      case CommandLineOutcome::Kind::Run:
+        break;
     }
     if (outcome.options.list) return list(outcome.options, entries, env);
     return run(outcome.options, entries, env);

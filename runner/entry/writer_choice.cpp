@@ -25,9 +25,12 @@ std::size_t bench_name_width(CheckRegistry registry) {
 
 bool decide_use_color(const RunOptions& options) {
   switch (options.color) {
-    case ColorMode::Always: return true;
-    case ColorMode::Never: return false;
-    case ColorMode::Auto: break;
+    case ColorMode::Always:
+      return true;
+    case ColorMode::Never:
+      return false;
+    case ColorMode::Auto:
+      break;
   }
   return !options.no_capture && isatty(1) == 1;
 }
