@@ -52,6 +52,25 @@ TEST(RunChecks, OneThreadReportsEachCheckBeforeTheNextStarts) {
   EXPECT_TRUE(counters.elapsed.has_value());
 }
 
+TEST(RunChecks, RunsEachCheckOnAThreadNamedAfterIt) {
+  static std::string name_inside;
+  static std::string kernel_name_inside;
+  static std::thread::id thread_inside;
+  const std::vector<CheckEntry> entries = {
+      check("tests::patch_grid_uses_valid_convolution_extent", [] {
+        name_inside = current_thread_name();
+        char kernel_name[16] = {};
+        pthread_getname_np(pthread_self(), kernel_name, sizeof kernel_name);
+        kernel_name_inside = kernel_name;
+        thread_inside = std::this_thread::get_id();
+      })};
+  RecordingWriter writer;
+  EXPECT_TRUE(run_checks({}, entries, writer, threads(1)).passed);
+  EXPECT_EQ(name_inside, "tests::patch_grid_uses_valid_convolution_extent");
+  EXPECT_EQ(kernel_name_inside, "tests::patch_gr");  // the kernel keeps 15 bytes
+  EXPECT_NE(thread_inside, std::this_thread::get_id());
+}
+
 TEST(RunChecks, CountsFilteredOutAndPassesTheSeed) {
   const std::vector<CheckEntry> entries = {check("keep", [] {}), check("drop", [] {})};
   RunOptions options;
