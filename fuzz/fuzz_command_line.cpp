@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Fault reports go to a capture buffer rather than flooding standard error.
-  velk::set_thread_capture(std::make_shared<velk::CaptureBuffer>());
+  const auto reports = std::make_shared<velk::CaptureBuffer>();
+  velk::set_thread_capture(reports.get());
   velk::StringOutputStream out, err;
   try {
     const velk::CommandLineOutcome outcome = velk::parse_command_line(args, env, out, err);

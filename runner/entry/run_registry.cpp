@@ -83,7 +83,7 @@ void write_error_line(const std::string& line) {
 
 int list(const RunOptions& options, CheckRegistry registry, const Environment& env) {
   try {
-    ReportDestination destination(env);
+    ReportDestination destination(env, false);
     std::unique_ptr<ReportWriter> writer = make_listing_writer(options, destination);
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
@@ -100,13 +100,14 @@ int run(const RunOptions& options, CheckRegistry registry, const Environment& en
   install_output_routing();
   RunVerdict verdict;
   try {
-    ReportDestination destination(env);
+    const bool use_color = decide_use_color(options);
+    ReportDestination destination(env, use_color);
     RunContext context;
     context.thread_count =
         resolve_thread_count(options, [&env] { return read_thread_count_variable(env); });
     context.stack_size = check_stack_size(env);
-    std::unique_ptr<ReportWriter> writer =
-        make_run_writer(options, destination, context.thread_count, bench_name_width(registry));
+    std::unique_ptr<ReportWriter> writer = make_run_writer(
+        options, destination, use_color, context.thread_count, bench_name_width(registry));
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
     LoggingReportWriter logged(*writer, log ? &*log : nullptr);
@@ -134,7 +135,6 @@ int run_registry(int argc, char** argv, CheckRegistry registry) {
   set_current_thread_name("main");
   try {
     const std::vector<std::string> args = collect_arguments(argc, argv);
-    const std::vector<CheckEntry> entries(registry.begin(), registry.end());
     const ProcessEnvironment env;
     FdOutputStream out(1);
     FdOutputStream err(2);
@@ -148,8 +148,10 @@ int run_registry(int argc, char** argv, CheckRegistry registry) {
       case CommandLineOutcome::Kind::Run:
         break;
     }
-    if (outcome.options.list) return list(outcome.options, entries, env);
-    return run(outcome.options, entries, env);
+    // The registry is immutable and outlives the run, so the runner works on it directly; every
+    // selection copies what it changes.
+    if (outcome.options.list) return list(outcome.options, registry, env);
+    return run(outcome.options, registry, env);
   } catch (const Abort&) {
     // The fault report has been written; a fault on the main thread ends the process.
     return kFailureStatus;

@@ -11,8 +11,8 @@
 
 namespace velk {
 
-ReportDestination::ReportDestination(const Environment& env)
-    : terminal_(ColorTerminal::open(env, stdout_)),
+ReportDestination::ReportDestination(const Environment& env, bool use_color)
+    : terminal_(use_color ? ColorTerminal::open(env, stdout_) : std::nullopt),
       console_(stdout_, terminal_ ? &*terminal_ : nullptr) {}
 
 std::size_t bench_name_width(CheckRegistry registry) {
@@ -24,6 +24,10 @@ std::size_t bench_name_width(CheckRegistry registry) {
 }
 
 bool decide_use_color(const RunOptions& options) {
+  if (options.list || options.format == ReportFormat::Json ||
+      options.format == ReportFormat::Junit) {
+    return false;
+  }
   switch (options.color) {
     case ColorMode::Always:
       return true;
@@ -36,10 +40,10 @@ bool decide_use_color(const RunOptions& options) {
 }
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
-                                              ReportDestination& destination,
+                                              ReportDestination& destination, bool use_color,
                                               std::size_t thread_count, std::size_t name_width) {
   ConsoleSettings settings;
-  settings.use_color = decide_use_color(options);
+  settings.use_color = use_color;
   settings.name_width = name_width;
   settings.multithreaded = thread_count >= 2;
   settings.show_output = options.show_output;

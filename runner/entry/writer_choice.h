@@ -15,10 +15,11 @@
 namespace velk {
 
 // Everything a report writer writes to: standard output, and the colour terminal on top of it
-// when the terminal database has an entry for the environment. Made once per run or listing.
+// when colour is wanted and the terminal database has an entry for the environment. Made once per
+// run or listing. Without colour the terminal would never be used, so its entry is not even read.
 class ReportDestination {
  public:
-  explicit ReportDestination(const Environment& env);
+  ReportDestination(const Environment& env, bool use_color);
   ReportDestination(const ReportDestination&) = delete;
   ReportDestination& operator=(const ReportDestination&) = delete;
 
@@ -35,10 +36,11 @@ class ReportDestination {
 std::size_t bench_name_width(CheckRegistry registry);
 
 // Colour on for this run: always, never, or (auto) when capture is on and fd 1 is a terminal.
+// Only the console formats of a run write colour; listings and machine formats never do.
 bool decide_use_color(const RunOptions& options);
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
-                                              ReportDestination& destination,
+                                              ReportDestination& destination, bool use_color,
                                               std::size_t thread_count, std::size_t name_width);
 
 std::unique_ptr<ReportWriter> make_listing_writer(const RunOptions& options,

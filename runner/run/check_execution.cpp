@@ -1,11 +1,7 @@
 #include "runner/run/check_execution.h"
 
-#include <chrono>
-#include <memory>
-
 #include "runner/run/classify_outcome.h"
 #include "runner/support/abort.h"
-#include "runner/support/capture.h"
 
 namespace velk {
 namespace {
@@ -33,31 +29,21 @@ std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body
 // Installs a capture buffer on the calling thread for the lifetime of the scope.
 class CaptureScope {
  public:
-  explicit CaptureScope(bool capture)
-      : buffer_(capture ? std::make_shared<CaptureBuffer>() : nullptr) {
-    set_thread_capture(buffer_);
-  }
+  explicit CaptureScope(CaptureBuffer* buffer) { set_thread_capture(buffer); }
   ~CaptureScope() { set_thread_capture(nullptr); }
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
-
-  // The bytes captured so far; the buffer stays shared with threads the check started.
-  std::string contents() const { return buffer_ ? buffer_->contents() : std::string(); }
-
- private:
-  std::shared_ptr<CaptureBuffer> buffer_;
 };
 
 }  // namespace
 
-CheckResult execute_check(const CheckJob& job) {
+CheckRun execute_check(const CheckJob& job, CaptureBuffer* capture) {
   const TestDescriptor& check = job.entry.descriptor;
   using Clock = std::chrono::steady_clock;
   std::optional<std::chrono::nanoseconds> exec_time;
   std::optional<AbortMessage> abort;
-  std::string output;
   {
-    CaptureScope capture(job.capture);
+    CaptureScope scope(capture);
     const Clock::time_point start = Clock::now();
     abort = run_guarded(check, [&] {
       if (job.entry.body.is_benchmark()) {
@@ -67,28 +53,28 @@ CheckResult execute_check(const CheckJob& job) {
       return job.entry.body.check();
     });
     if (job.time_limits) exec_time = Clock::now() - start;
-    output = capture.contents();
   }
-  TestOutcome outcome = classify_outcome(check, abort, job.time_limits, exec_time);
-  return CheckResult{job.id, check, std::move(outcome), exec_time, std::move(output)};
+  return CheckRun{classify_outcome(check, abort, job.time_limits, exec_time), exec_time};
 }
 
-CheckResult execute_benchmark(const CheckJob& job) {
-  const TestDescriptor& check = job.entry.descriptor;
+CheckRun execute_benchmark(const CheckJob& job, CaptureBuffer* capture) {
   Bencher bencher(true);
   std::optional<AbortMessage> abort;
-  std::string output;
   {
-    CaptureScope capture(job.capture);
-    abort = run_guarded(check, [&] { return job.entry.body.benchmark(bencher); });
-    output = capture.contents();
+    CaptureScope scope(capture);
+    abort = run_guarded(job.entry.descriptor, [&] { return job.entry.body.benchmark(bencher); });
   }
-  TestOutcome outcome = abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary());
-  return CheckResult{job.id, check, std::move(outcome), std::nullopt, std::move(output)};
+  return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),
+                  std::nullopt};
 }
 
-CheckResult ignored_result(std::size_t id, const TestDescriptor& check) {
-  return CheckResult{id, check, TestOutcome::ignored(), std::nullopt, {}};
+CheckResult make_result(const CheckJob& job, CheckRun run, const CaptureBuffer* capture) {
+  return CheckResult{job.id, job.entry.descriptor, std::move(run.outcome), run.exec_time,
+                     capture != nullptr ? capture->contents() : std::string()};
+}
+
+CheckResult ignored_result(const CheckJob& job) {
+  return CheckResult{job.id, job.entry.descriptor, TestOutcome::ignored(), std::nullopt, {}};
 }
 
 }  // namespace velk

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
 #include "runner/options/run_options.h"
 #include "runner/run/check_registry.h"
 #include "runner/run/outcome.h"
+#include "runner/support/capture.h"
 
 namespace velk {
 
@@ -22,15 +24,25 @@ struct CheckJob {
   bool ignored() const { return entry.descriptor.ignore || ignored_by_force; }
 };
 
-// Runs the check's body on the calling thread: with a fresh capture buffer unless capture is off,
-// catching its abort, classifying the outcome. The thread's capture is removed again afterwards.
-CheckResult execute_check(const CheckJob& job);
+// How a check's body ended, as its thread hands it back. Deliberately small: a passing check's
+// thread allocates nothing, which keeps the per-check cost close to that of a bare thread.
+struct CheckRun {
+  TestOutcome outcome;
+  std::optional<std::chrono::nanoseconds> exec_time;
+};
+
+// Runs the check's body on the calling thread with `capture` (null: none) installed as the
+// thread's capture buffer, catching its abort and classifying the outcome.
+CheckRun execute_check(const CheckJob& job, CaptureBuffer* capture);
 
 // Runs a benchmark body as a benchmark on the calling thread: Bench with its samples when it
 // completes, Failure when it aborts or returns a failure text.
-CheckResult execute_benchmark(const CheckJob& job);
+CheckRun execute_benchmark(const CheckJob& job, CaptureBuffer* capture);
+
+// The result the controlling thread reports for a finished run of `job`.
+CheckResult make_result(const CheckJob& job, CheckRun run, const CaptureBuffer* capture);
 
 // The result of a check that is not run.
-CheckResult ignored_result(std::size_t id, const TestDescriptor& check);
+CheckResult ignored_result(const CheckJob& job);
 
 }  // namespace velk

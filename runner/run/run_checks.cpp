@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "runner/run/check_execution.h"
-#include "runner/run/result_channel.h"
+#include "runner/run/completion_queue.h"
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
@@ -47,8 +47,29 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
   jobs = std::move(shuffled);
 }
 
+// A check on its way through the scheduler. Owned by the controlling thread, which creates the
+// capture buffer before the check's thread starts; the check's thread only writes `run` and then
+// announces its id. A check abandoned by fail-fast keeps its slot (and the queue) alive forever.
+struct RunningCheck {
+  const CheckJob* job = nullptr;
+  std::shared_ptr<CaptureBuffer> capture;
+  std::shared_ptr<CompletionQueue> completions;  // null when the controlling thread joins
+  CheckRun run;
+  std::optional<CheckThread> thread;
+};
+
+void* run_on_check_thread(void* raw) {
+  RunningCheck& slot = *static_cast<RunningCheck*>(raw);
+  const std::string& name = slot.job->entry.descriptor.name;
+  set_current_thread_name(name);
+  set_os_thread_name(name);
+  slot.run = execute_check(*slot.job, slot.capture.get());
+  if (slot.completions) slot.completions->push(slot.job->id);
+  return nullptr;
+}
+
 // Runs the checks of one run and feeds every event to the writer. Lives on the controlling
-// thread; the check threads only ever touch the channel.
+// thread; the check threads only ever touch their own slot and the completion queue.
 class Scheduler {
  public:
   Scheduler(const RunOptions& options, ReportWriter& writer, const RunContext& context,
@@ -56,7 +77,7 @@ class Scheduler {
       : options_(options), writer_(writer), context_(context), counters_(counters) {}
 
   // Runs the checks; returns false when fail-fast stopped the run.
-  bool run(std::vector<CheckJob>& jobs) {
+  bool run(const std::vector<CheckJob>& jobs) {
     if (context_.thread_count <= 1) return run_one_at_a_time(jobs);
     return run_in_parallel(jobs);
   }
@@ -64,92 +85,111 @@ class Scheduler {
   void run_benchmarks(const std::vector<CheckJob>& benchmarks) {
     for (const CheckJob& job : benchmarks) {
       writer_.check_started(job.entry.descriptor);
-      finish(execute_benchmark(job));
+      const std::shared_ptr<CaptureBuffer> capture = new_capture(job);
+      finish(make_result(job, execute_benchmark(job, capture.get()), capture.get()));
     }
   }
 
   std::size_t abandoned() const { return abandoned_; }
 
  private:
-  bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
-    for (CheckJob& job : jobs) {
-      start(std::move(job));
-      if (!finish(channel_->receive())) return false;
+  // One thread at a time: joining the check's thread is the only wait, so the controlling thread
+  // sleeps once per check.
+  bool run_one_at_a_time(const std::vector<CheckJob>& jobs) {
+    for (const CheckJob& job : jobs) {
+      writer_.check_started(job.entry.descriptor);
+      if (job.ignored()) {
+        if (!finish(ignored_result(job))) return false;
+        continue;
+      }
+      std::unique_ptr<RunningCheck> slot = start(job, nullptr);
+      if (slot->thread) slot->thread->join();
+      if (!finish(make_result(job, std::move(slot->run), slot->capture.get()))) return false;
     }
     return true;
   }
 
   struct Warning {
     std::size_t id;
-    TestDescriptor check;
     Clock::time_point deadline;
   };
 
-  bool run_in_parallel(std::vector<CheckJob>& jobs) {
+  bool run_in_parallel(const std::vector<CheckJob>& jobs) {
+    const auto completions = std::make_shared<CompletionQueue>(jobs.size());
     std::deque<Warning> warnings;
     std::size_t next = 0;
     while (true) {
       while (running_.size() < context_.thread_count && next < jobs.size()) {
-        CheckJob& job = jobs[next++];
-        TestDescriptor check = job.entry.descriptor;
-        const std::size_t id = job.id;
-        start(std::move(job));
-        warnings.push_back({id, std::move(check), Clock::now() + context_.long_running_after});
+        const CheckJob& job = jobs[next++];
+        writer_.check_started(job.entry.descriptor);
+        if (job.ignored()) {
+          // Reported through the queue like any other result, in the order results arrive.
+          auto slot = std::make_unique<RunningCheck>();
+          slot->job = &job;
+          completions->push(job.id);
+          running_.emplace(job.id, std::move(slot));
+        } else {
+          running_.emplace(job.id, start(job, completions));
+        }
+        warnings.push_back({job.id, Clock::now() + context_.long_running_after});
       }
       if (running_.empty()) return true;
-      std::optional<CheckResult> result;
-      while (!result) {
-        result = warnings.empty() ? channel_->receive()
-                                  : channel_->receive_until(warnings.front().deadline);
+      std::optional<std::size_t> id;
+      while (!id) {
+        id = warnings.empty() ? completions->pop()
+                              : completions->pop_until(warnings.front().deadline);
         const Clock::time_point now = Clock::now();
         while (!warnings.empty() && warnings.front().deadline <= now) {
-          if (running_.contains(warnings.front().id)) {
-            writer_.check_still_running(warnings.front().check);
+          if (const auto it = running_.find(warnings.front().id); it != running_.end()) {
+            writer_.check_still_running(it->second->job->entry.descriptor);
           }
           warnings.pop_front();
         }
       }
-      if (!finish(std::move(*result))) {
+      const auto node = running_.extract(*id);
+      RunningCheck& slot = *node.mapped();
+      if (slot.thread) slot.thread->join();
+      const CheckJob& job = *slot.job;
+      CheckResult result = job.ignored()
+                               ? ignored_result(job)
+                               : make_result(job, std::move(slot.run), slot.capture.get());
+      if (!finish(std::move(result))) {
         abandon_running();
         return false;
       }
     }
   }
 
-  void start(CheckJob job) {
-    const TestDescriptor& check = job.entry.descriptor;
-    writer_.check_started(check);
-    const std::size_t id = job.id;
-    if (job.ignored()) {
-      channel_->send(ignored_result(id, check));
-      running_.emplace(id, std::nullopt);
-      return;
-    }
-    CheckThread thread;
-    const std::string name = check.name;
-    const int rc = CheckThread::start(
-        thread, name, context_.stack_size,
-        [channel = channel_, job]() { channel->send(execute_check(job)); }, context_.create_thread);
-    if (rc == EAGAIN) {
-      // The system is out of threads: run the check here instead, under its own name.
-      set_current_thread_name(name);
-      channel_->send(execute_check(job));
-      set_current_thread_name("main");
-      running_.emplace(id, std::nullopt);
-      return;
-    }
-    if (rc != 0) {
-      abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
-    }
-    running_.emplace(id, thread);
+  std::shared_ptr<CaptureBuffer> new_capture(const CheckJob& job) const {
+    return job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
   }
 
-  // Joins the check's thread and counts its result; false when fail-fast must stop the run.
-  bool finish(CheckResult result) {
-    if (const auto it = running_.find(result.id); it != running_.end()) {
-      if (it->second) it->second->join();
-      running_.erase(it);
+  // Starts `job` on a thread of its own. When the system is out of threads, runs it right here
+  // instead, under its own name, and it is finished when this returns.
+  std::unique_ptr<RunningCheck> start(const CheckJob& job,
+                                      std::shared_ptr<CompletionQueue> completions) {
+    auto slot = std::make_unique<RunningCheck>();
+    slot->job = &job;
+    slot->capture = new_capture(job);
+    slot->completions = std::move(completions);
+    CheckThread thread;
+    const int rc =
+        thread.start(context_.stack_size, run_on_check_thread, slot.get(), context_.create_thread);
+    if (rc == 0) {
+      slot->thread = thread;
+    } else if (rc == EAGAIN) {
+      set_current_thread_name(job.entry.descriptor.name);
+      slot->run = execute_check(job, slot->capture.get());
+      set_current_thread_name("main");
+      if (slot->completions) slot->completions->push(job.id);
+    } else {
+      abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
     }
+    return slot;
+  }
+
+  // Counts a finished check's result; false when fail-fast must stop the run.
+  bool finish(CheckResult result) {
     const bool failed = result.outcome.is_failure();
     writer_.check_finished(result, counters_);
     count_result(counters_, std::move(result));
@@ -157,8 +197,10 @@ class Scheduler {
   }
 
   void abandon_running() {
-    for (auto& [id, thread] : running_) {
-      if (thread) thread->detach();
+    for (auto& [id, slot] : running_) {
+      if (slot->thread) slot->thread->detach();
+      // Its thread may still write to the slot; it is never freed.
+      static_cast<void>(slot.release());
     }
     abandoned_ = running_.size();
     running_.clear();
@@ -168,8 +210,7 @@ class Scheduler {
   ReportWriter& writer_;
   const RunContext& context_;
   RunCounters& counters_;
-  std::shared_ptr<ResultChannel> channel_ = std::make_shared<ResultChannel>();
-  std::map<std::size_t, std::optional<CheckThread>> running_;
+  std::map<std::size_t, std::unique_ptr<RunningCheck>> running_;
   std::size_t abandoned_ = 0;
 };
 
@@ -180,8 +221,12 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   const Clock::time_point started = Clock::now();
   std::vector<CheckEntry> selected = select_checks(options, entries);
 
-  std::vector<CheckJob> checks;
+  // Check threads refer to their job; when fail-fast abandons running checks, the jobs must outlive
+  // the run, so they are owned separately and then deliberately never freed.
+  auto owned_checks = std::make_unique<std::vector<CheckJob>>();
+  std::vector<CheckJob>& checks = *owned_checks;
   std::vector<CheckJob> benchmarks;
+  checks.reserve(selected.size());
   for (std::size_t id = 0; id < selected.size(); ++id) {
     CheckJob job{id, std::move(selected[id]), !options.no_capture, options.time_limits};
     const bool as_benchmark = options.run_benchmarks && job.entry.body.is_benchmark();
@@ -203,6 +248,7 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   Scheduler scheduler(options, writer, context, counters);
   if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(benchmarks);
 
+  if (scheduler.abandoned() != 0) static_cast<void>(owned_checks.release());
   counters.elapsed = Clock::now() - started;
   return RunVerdict{writer.run_finished(counters), scheduler.abandoned()};
 }

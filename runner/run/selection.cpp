@@ -16,6 +16,7 @@ bool matches_any(std::string_view name, const std::vector<std::string>& filters,
 
 std::vector<CheckEntry> select_checks(const RunOptions& options, CheckRegistry entries) {
   std::vector<CheckEntry> selected;
+  selected.reserve(entries.size());
   for (const CheckEntry& entry : entries) {
     const TestDescriptor& check = entry.descriptor;
     if (!options.filters.empty() && !matches_any(check.name, options.filters, options.exact)) {

@@ -99,13 +99,13 @@ std::string report_text(const AbortMessage& message) {
                                   bool full_backtrace) {
   g_report_mutex.lock();  // never released: the process is ending
   if (g_abort_hook.load()) {
-    if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
+    if (CaptureBuffer* buffer = thread_capture()) {
       set_thread_capture(nullptr);
       write_fd(1, buffer->contents());
     }
   }
   std::string report = compose_report(message, location, full_backtrace);
-  if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
+  if (CaptureBuffer* buffer = thread_capture()) {
     buffer->append(report);
   } else {
     write_fd(2, report);
@@ -141,7 +141,7 @@ void write_fault_report(std::string_view message, std::string_view location,
                         bool force_full_backtrace) {
   std::lock_guard lock(g_report_mutex);
   const std::string report = compose_report(message, location, force_full_backtrace);
-  if (std::shared_ptr<CaptureBuffer> buffer = thread_capture()) {
+  if (CaptureBuffer* buffer = thread_capture()) {
     buffer->append(report);
   } else {
     write_fd(2, report);

@@ -13,7 +13,7 @@
 namespace velk {
 namespace {
 
-thread_local std::shared_ptr<CaptureBuffer> t_capture;
+thread_local CaptureBuffer* t_capture = nullptr;
 std::atomic<bool> g_thread_start_hook{false};
 
 void write_all(int fd, std::string_view bytes) {
@@ -71,12 +71,11 @@ struct StartPack {
 };
 
 void* start_with_capture(void* raw) {
-  StartPack* pack = static_cast<StartPack*>(raw);
-  t_capture = std::move(pack->capture);
-  void* (*routine)(void*) = pack->routine;
-  void* arg = pack->arg;
-  delete pack;
-  return routine(arg);
+  std::unique_ptr<StartPack> pack(static_cast<StartPack*>(raw));
+  // The new thread shares the buffer for as long as it runs, even past the end of its check.
+  const std::shared_ptr<CaptureBuffer> capture = std::move(pack->capture);
+  t_capture = capture.get();
+  return pack->routine(pack->arg);
 }
 
 }  // namespace
@@ -107,9 +106,9 @@ void install_output_routing() {
   (void)installed;
 }
 
-std::shared_ptr<CaptureBuffer> thread_capture() { return t_capture; }
+CaptureBuffer* thread_capture() { return t_capture; }
 
-void set_thread_capture(std::shared_ptr<CaptureBuffer> buffer) { t_capture = std::move(buffer); }
+void set_thread_capture(CaptureBuffer* buffer) { t_capture = buffer; }
 
 void enable_thread_start_hook(bool enabled) { g_thread_start_hook.store(enabled); }
 
@@ -139,7 +138,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
   if (!velk::g_thread_start_hook.load() || !velk::t_capture) {
     return real_create(thread, attr, routine, arg);
   }
-  auto* pack = new velk::StartPack{routine, arg, velk::t_capture};
+  auto* pack = new velk::StartPack{routine, arg, velk::t_capture->shared_from_this()};
   const int rc = real_create(thread, attr, velk::start_with_capture, pack);
   if (rc != 0) delete pack;
   return rc;

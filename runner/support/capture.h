@@ -8,8 +8,9 @@
 namespace velk {
 
 // The captured output of one check: standard output and standard error of the check's thread
-// and of every thread it starts, interleaved in the order written.
-class CaptureBuffer {
+// and of every thread it starts, interleaved in the order written. Always owned by a shared_ptr:
+// threads the check starts hold it alive for as long as they run.
+class CaptureBuffer : public std::enable_shared_from_this<CaptureBuffer> {
  public:
   void append(std::string_view bytes);
   std::string contents() const;
@@ -25,9 +26,11 @@ class CaptureBuffer {
 // Idempotent; called once at start of the entry.
 void install_output_routing();
 
-// The capture buffer of the calling thread (null when its output is not captured).
-std::shared_ptr<CaptureBuffer> thread_capture();
-void set_thread_capture(std::shared_ptr<CaptureBuffer> buffer);
+// The capture buffer of the calling thread (null when its output is not captured). The thread
+// keeps a plain pointer, so that installing a buffer costs nothing; whoever installs it keeps it
+// alive while it is installed.
+CaptureBuffer* thread_capture();
+void set_thread_capture(CaptureBuffer* buffer);
 
 // While enabled, every new thread (std::thread or pthread_create alike) starts with the capture
 // buffer of the thread that creates it.

@@ -4,24 +4,24 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <optional>
-
 namespace velk {
 namespace {
-thread_local std::optional<std::string> t_name;
-}
+thread_local std::string_view t_name;
+thread_local bool t_named = false;
+}  // namespace
 
 void set_current_thread_name(std::string_view name) {
-  t_name = std::string(name);
-  // The kernel keeps 15 bytes; the full name lives on in `t_name` for fault reports. The main
-  // thread keeps its kernel name, which is the process's name in ps and top.
-  if (getpid() != current_thread_os_id()) {
-    const std::string kernel_name(name.substr(0, 15));
-    pthread_setname_np(pthread_self(), kernel_name.c_str());
-  }
+  t_name = name;
+  t_named = true;
 }
 
-std::string current_thread_name() { return t_name.value_or("<unnamed>"); }
+std::string current_thread_name() { return t_named ? std::string(t_name) : "<unnamed>"; }
+
+void set_os_thread_name(std::string_view name) {
+  char kernel_name[16] = {};
+  name.copy(kernel_name, sizeof kernel_name - 1);
+  pthread_setname_np(pthread_self(), kernel_name);
+}
 
 long current_thread_os_id() { return static_cast<long>(syscall(SYS_gettid)); }
 

@@ -5,11 +5,16 @@
 
 namespace velk {
 
-// The name that runtime fault reports show for the calling thread: the full name given here
-// (the kernel keeps only its first 15 bytes), "main" for the main thread once the entry has named
-// it, and "<unnamed>" for any other thread.
+// The name that runtime fault reports show for the calling thread: the name given here, "main"
+// for the main thread once the entry has named it, and "<unnamed>" for any other thread. Only the
+// view is kept (no allocation, nothing to destroy at thread exit): the text must outlive the
+// thread's use of it.
 void set_current_thread_name(std::string_view name);
 std::string current_thread_name();
+
+// Gives the calling thread its name in the kernel too (ps, top, debuggers), which keeps only the
+// first 15 bytes.
+void set_os_thread_name(std::string_view name);
 
 // The operating system's id of the calling thread.
 long current_thread_os_id();

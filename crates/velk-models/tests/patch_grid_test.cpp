@@ -24,7 +24,7 @@ namespace velk_models {
     template <class Body>
     std::pair<std::optional<std::string>, std::string> run_captured(Body&& body) {
       auto buffer = std::make_shared<velk::CaptureBuffer>();
-      velk::set_thread_capture(buffer);
+      velk::set_thread_capture(buffer.get());
       std::optional<std::string> message;
       try {
         body();
