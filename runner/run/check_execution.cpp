@@ -68,13 +68,10 @@ CheckRun execute_benchmark(const CheckJob& job, CaptureBuffer* capture) {
                   std::nullopt};
 }
 
-CheckResult make_result(const CheckJob& job, CheckRun run, const CaptureBuffer* capture) {
-  return CheckResult{job.id, job.entry.descriptor, std::move(run.outcome), run.exec_time,
+CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run,
+                        const CaptureBuffer* capture) {
+  return CheckResult{id, std::move(check), std::move(run.outcome), run.exec_time,
                      capture != nullptr ? capture->contents() : std::string()};
-}
-
-CheckResult ignored_result(const CheckJob& job) {
-  return CheckResult{job.id, job.entry.descriptor, TestOutcome::ignored(), std::nullopt, {}};
 }
 
 }  // namespace velk

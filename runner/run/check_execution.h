@@ -39,10 +39,9 @@ CheckRun execute_check(const CheckJob& job, CaptureBuffer* capture);
 // completes, Failure when it aborts or returns a failure text.
 CheckRun execute_benchmark(const CheckJob& job, CaptureBuffer* capture);
 
-// The result the controlling thread reports for a finished run of `job`.
-CheckResult make_result(const CheckJob& job, CheckRun run, const CaptureBuffer* capture);
-
-// The result of a check that is not run.
-CheckResult ignored_result(const CheckJob& job);
+// The result the controlling thread reports for a finished run of check `id`. The descriptor is
+// taken by value so that a finished job can hand its own over instead of copying it.
+CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run,
+                        const CaptureBuffer* capture);
 
 }  // namespace velk

@@ -51,7 +51,7 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
 // capture buffer before the check's thread starts; the check's thread only writes `run` and then
 // announces its id. A check abandoned by fail-fast keeps its slot (and the queue) alive forever.
 struct RunningCheck {
-  const CheckJob* job = nullptr;
+  CheckJob* job = nullptr;
   std::shared_ptr<CaptureBuffer> capture;
   std::shared_ptr<CompletionQueue> completions;  // null when the controlling thread joins
   CheckRun run;
@@ -77,16 +77,17 @@ class Scheduler {
       : options_(options), writer_(writer), context_(context), counters_(counters) {}
 
   // Runs the checks; returns false when fail-fast stopped the run.
-  bool run(const std::vector<CheckJob>& jobs) {
+  bool run(std::vector<CheckJob>& jobs) {
     if (context_.thread_count <= 1) return run_one_at_a_time(jobs);
     return run_in_parallel(jobs);
   }
 
-  void run_benchmarks(const std::vector<CheckJob>& benchmarks) {
-    for (const CheckJob& job : benchmarks) {
+  void run_benchmarks(std::vector<CheckJob>& benchmarks) {
+    for (CheckJob& job : benchmarks) {
       writer_.check_started(job.entry.descriptor);
       const std::shared_ptr<CaptureBuffer> capture = new_capture(job);
-      finish(make_result(job, execute_benchmark(job, capture.get()), capture.get()));
+      CheckRun run = execute_benchmark(job, capture.get());
+      finish(finished(job, std::move(run), capture.get()));
     }
   }
 
@@ -95,16 +96,16 @@ class Scheduler {
  private:
   // One thread at a time: joining the check's thread is the only wait, so the controlling thread
   // sleeps once per check.
-  bool run_one_at_a_time(const std::vector<CheckJob>& jobs) {
-    for (const CheckJob& job : jobs) {
+  bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
+    for (CheckJob& job : jobs) {
       writer_.check_started(job.entry.descriptor);
       if (job.ignored()) {
-        if (!finish(ignored_result(job))) return false;
+        if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
       }
       std::unique_ptr<RunningCheck> slot = start(job, nullptr);
       if (slot->thread) slot->thread->join();
-      if (!finish(make_result(job, std::move(slot->run), slot->capture.get()))) return false;
+      if (!finish(finished(job, std::move(slot->run), slot->capture.get()))) return false;
     }
     return true;
   }
@@ -114,13 +115,13 @@ class Scheduler {
     Clock::time_point deadline;
   };
 
-  bool run_in_parallel(const std::vector<CheckJob>& jobs) {
+  bool run_in_parallel(std::vector<CheckJob>& jobs) {
     const auto completions = std::make_shared<CompletionQueue>(jobs.size());
     std::deque<Warning> warnings;
     std::size_t next = 0;
     while (true) {
       while (running_.size() < context_.thread_count && next < jobs.size()) {
-        const CheckJob& job = jobs[next++];
+        CheckJob& job = jobs[next++];
         writer_.check_started(job.entry.descriptor);
         if (job.ignored()) {
           // Reported through the queue like any other result, in the order results arrive.
@@ -149,11 +150,10 @@ class Scheduler {
       const auto node = running_.extract(*id);
       RunningCheck& slot = *node.mapped();
       if (slot.thread) slot.thread->join();
-      const CheckJob& job = *slot.job;
-      CheckResult result = job.ignored()
-                               ? ignored_result(job)
-                               : make_result(job, std::move(slot.run), slot.capture.get());
-      if (!finish(std::move(result))) {
+      CheckJob& job = *slot.job;
+      CheckRun run =
+          job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
+      if (!finish(finished(job, std::move(run), slot.capture.get()))) {
         abandon_running();
         return false;
       }
@@ -166,8 +166,7 @@ class Scheduler {
 
   // Starts `job` on a thread of its own. When the system is out of threads, runs it right here
   // instead, under its own name, and it is finished when this returns.
-  std::unique_ptr<RunningCheck> start(const CheckJob& job,
-                                      std::shared_ptr<CompletionQueue> completions) {
+  std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions) {
     auto slot = std::make_unique<RunningCheck>();
     slot->job = &job;
     slot->capture = new_capture(job);
@@ -186,6 +185,11 @@ class Scheduler {
       abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
     }
     return slot;
+  }
+
+  // The result of a job whose thread has ended; the job is done and hands over its descriptor.
+  static CheckResult finished(CheckJob& job, CheckRun run, const CaptureBuffer* capture) {
+    return make_result(job.id, std::move(job.entry.descriptor), std::move(run), capture);
   }
 
   // Counts a finished check's result; false when fail-fast must stop the run.
@@ -238,6 +242,9 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   counters.filtered_out = entries.size() - selected.size();
   const std::optional<std::uint64_t> seed = decide_seed(options);
   counters.total = selected.size();
+  // Passing checks are the common case; growing this list one result at a time would copy it
+  // over and over in a large run.
+  counters.successes.reserve(selected.size());
   writer.run_started(counters.total, seed);
 
   if (seed) shuffle_jobs(checks, *seed);
