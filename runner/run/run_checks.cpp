@@ -58,6 +58,19 @@ struct RunningCheck {
   std::optional<CheckThread> thread;
 };
 
+// Checks abandoned by fail-fast go on running after their run has returned. Their slots and jobs
+// are parked here for the rest of the process: always reachable, never freed. Only controlling
+// threads touch it.
+struct AbandonedChecks {
+  std::vector<std::unique_ptr<RunningCheck>> slots;
+  std::vector<std::unique_ptr<std::vector<CheckJob>>> jobs;
+};
+
+AbandonedChecks& abandoned_checks() {
+  static AbandonedChecks* const parked = new AbandonedChecks;
+  return *parked;
+}
+
 void* run_on_check_thread(void* raw) {
   RunningCheck& slot = *static_cast<RunningCheck*>(raw);
   const std::string& name = slot.job->entry.descriptor.name;
@@ -203,8 +216,7 @@ class Scheduler {
   void abandon_running() {
     for (auto& [id, slot] : running_) {
       if (slot->thread) slot->thread->detach();
-      // Its thread may still write to the slot; it is never freed.
-      static_cast<void>(slot.release());
+      abandoned_checks().slots.push_back(std::move(slot));
     }
     abandoned_ = running_.size();
     running_.clear();
@@ -226,7 +238,7 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   std::vector<CheckEntry> selected = select_checks(options, entries);
 
   // Check threads refer to their job; when fail-fast abandons running checks, the jobs must outlive
-  // the run, so they are owned separately and then deliberately never freed.
+  // the run, so they are owned separately and then parked with the abandoned checks.
   auto owned_checks = std::make_unique<std::vector<CheckJob>>();
   std::vector<CheckJob>& checks = *owned_checks;
   std::vector<CheckJob> benchmarks;
@@ -255,7 +267,7 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   Scheduler scheduler(options, writer, context, counters);
   if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(benchmarks);
 
-  if (scheduler.abandoned() != 0) static_cast<void>(owned_checks.release());
+  if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_checks));
   counters.elapsed = Clock::now() - started;
   return RunVerdict{writer.run_finished(counters), scheduler.abandoned()};
 }

@@ -94,11 +94,13 @@ void install_output_routing() {
   static const bool installed = [] {
     std::fflush(stdout);
     std::fflush(stderr);
-    static RoutingStreambuf out_buf(1);
-    static RoutingStreambuf err_buf(2);
-    std::cout.rdbuf(&out_buf);
-    std::cerr.rdbuf(&err_buf);
-    std::clog.rdbuf(&err_buf);
+    // Never destroyed: the standard streams flush through them while the process exits, after
+    // every static object of ours is gone.
+    auto* out_buf = new RoutingStreambuf(1);
+    auto* err_buf = new RoutingStreambuf(2);
+    std::cout.rdbuf(out_buf);
+    std::cerr.rdbuf(err_buf);
+    std::clog.rdbuf(err_buf);
     if (FILE* out = routing_file(1)) stdout = out;
     if (FILE* err = routing_file(2)) stderr = err;
     return true;
