@@ -1,10 +1,8 @@
 #include "runner/support/abort.h"
 
 #include <cxxabi.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include "runner/support/backtrace.h"
 #include "runner/support/capture.h"
+#include "runner/support/fd_write.h"
 #include "runner/support/thread_name.h"
 
 namespace velk {
@@ -27,13 +26,9 @@ std::atomic<bool> g_abort_hook{false};
 // std::terminate after it was thrown.
 thread_local std::string t_last_abort_location;
 
-void write_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+// Fault reports have nowhere else to go when the descriptor fails.
+void write_best_effort(int fd, std::string_view bytes) {
+  static_cast<void>(write_fully(fd, bytes));
 }
 
 std::string compose_report(std::string_view message, std::string_view location, bool full) {
@@ -101,14 +96,14 @@ std::string report_text(const AbortMessage& message) {
   if (g_abort_hook.load()) {
     if (CaptureBuffer* buffer = thread_capture()) {
       set_thread_capture(nullptr);
-      write_fd(1, buffer->contents());
+      write_best_effort(1, buffer->contents());
     }
   }
   std::string report = compose_report(message, location, full_backtrace);
   if (CaptureBuffer* buffer = thread_capture()) {
     buffer->append(report);
   } else {
-    write_fd(2, report);
+    write_best_effort(2, report);
   }
   std::abort();
 }
@@ -144,7 +139,7 @@ void write_fault_report(std::string_view message, std::string_view location,
   if (CaptureBuffer* buffer = thread_capture()) {
     buffer->append(report);
   } else {
-    write_fd(2, report);
+    write_best_effort(2, report);
   }
 }
 

@@ -2,30 +2,19 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+
+#include "runner/support/fd_write.h"
 
 namespace velk {
 namespace {
 
 thread_local CaptureBuffer* t_capture = nullptr;
 std::atomic<bool> g_thread_start_hook{false};
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    // A check's own output has nowhere else to go when the descriptor fails; dropping it keeps
-    // the check running, as an unredirected write would.
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // Unbuffered, so every insertion reaches the routing switch on the thread that made it.
 class RoutingStreambuf final : public std::streambuf {
@@ -118,7 +107,9 @@ void emit_output(int fd, std::string_view bytes) {
   if (t_capture) {
     t_capture->append(bytes);
   } else {
-    write_all(fd, bytes);
+    // A check's own output has nowhere else to go when the descriptor fails; dropping it keeps
+    // the check running, as an unredirected write would.
+    static_cast<void>(write_fully(fd, bytes));
   }
 }
 

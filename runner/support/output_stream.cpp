@@ -1,10 +1,8 @@
 #include "runner/support/output_stream.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "runner/support/fd_write.h"
 #include "runner/support/utf8.h"
 
 namespace velk {
@@ -26,15 +24,7 @@ std::string OutputError::debug_form() const {
 }
 
 void FdOutputStream::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw OutputError::from_errno(errno);
-    }
-    if (n == 0) throw OutputError(0, "failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const int error = write_fully(fd_, bytes); error != 0) throw OutputError::from_errno(error);
 }
 
 }  // namespace velk
