@@ -19,6 +19,8 @@
 #include "runner/run/thread_count.h"
 #include "runner/support/abort.h"
 #include "runner/support/capture.h"
+#include "runner/support/check_context.h"
+#include "runner/support/crash_report.h"
 #include "runner/support/thread_name.h"
 #include "runner/support/utf8.h"
 
@@ -52,25 +54,32 @@ std::size_t check_stack_size(const Environment& env) {
 }
 
 // Keeps the run's hooks installed for the length of the run only, so help, listings and whatever
-// follows the run see the default fault reporting.
-class CaptureHooks {
+// follows the run see the default fault reporting. Threads that checks start join their check's
+// context whether output is captured or not: their aborts fail that check.
+class RunHooks {
  public:
-  explicit CaptureHooks(bool capture) : capture_(capture) {
-    if (!capture_) return;
-    install_abort_hook();
+  explicit RunHooks(bool capture) : capture_(capture) {
+    if (capture_) install_abort_hook();
     enable_thread_start_hook(true);
   }
-  ~CaptureHooks() {
-    if (!capture_) return;
+  ~RunHooks() {
     enable_thread_start_hook(false);
-    remove_abort_hook();
+    if (capture_) remove_abort_hook();
   }
-  CaptureHooks(const CaptureHooks&) = delete;
-  CaptureHooks& operator=(const CaptureHooks&) = delete;
+  RunHooks(const RunHooks&) = delete;
+  RunHooks& operator=(const RunHooks&) = delete;
 
  private:
   bool capture_;
 };
+
+// The process's status once a run or listing has ended. Checks left running on their threads
+// (fail-fast, or an error that ended the run) would find the output machinery destroyed under
+// them by static destructors, so then the process ends right here.
+int end_with(int status) {
+  if (checks_left_running()) std::_Exit(status);
+  return status;
+}
 
 void write_error_line(const std::string& line) {
   FdOutputStream err(2);
@@ -98,6 +107,9 @@ int list(const RunOptions& options, CheckRegistry registry, const Environment& e
 
 int run(const RunOptions& options, CheckRegistry registry, const Environment& env) {
   install_output_routing();
+  install_crash_reports();
+  // A check runs on this thread when the system refuses it a thread of its own.
+  CrashStack crash_stack;
   RunVerdict verdict;
   try {
     const bool use_color = decide_use_color(options);
@@ -111,19 +123,13 @@ int run(const RunOptions& options, CheckRegistry registry, const Environment& en
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
     LoggingReportWriter logged(*writer, log ? &*log : nullptr);
-    CaptureHooks hooks(!options.no_capture);
+    RunHooks hooks(!options.no_capture);
     verdict = run_checks(options, registry, logged, context);
   } catch (const OutputError& error) {
     write_error_line("error: io error when running tests: " + error.debug_form() + "\n");
-    return kFailureStatus;
+    return end_with(kFailureStatus);
   }
-  const int status = verdict.passed ? 0 : kFailureStatus;
-  if (verdict.abandoned != 0) {
-    // Checks abandoned by fail-fast are still running on their threads; ending the process here
-    // keeps static destructors from pulling the output machinery out from under them.
-    std::_Exit(status);
-  }
-  return status;
+  return end_with(verdict.passed ? 0 : kFailureStatus);
 }
 
 }  // namespace
@@ -154,7 +160,11 @@ int run_registry(int argc, char** argv, CheckRegistry registry) {
     return run(outcome.options, registry, env);
   } catch (const Abort&) {
     // The fault report has been written; a fault on the main thread ends the process.
-    return kFailureStatus;
+    return end_with(kFailureStatus);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out on the controlling thread: reported like any other fault on it.
+    write_out_of_memory_report();
+    return end_with(kFailureStatus);
   }
 }
 

@@ -26,24 +26,31 @@ std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body
   }
 }
 
-// Installs a capture buffer on the calling thread for the lifetime of the scope.
-class CaptureScope {
+// Installs a check context on the calling thread for the lifetime of the scope.
+class ContextScope {
  public:
-  explicit CaptureScope(CaptureBuffer* buffer) { set_thread_capture(buffer); }
-  ~CaptureScope() { set_thread_capture(nullptr); }
-  CaptureScope(const CaptureScope&) = delete;
-  CaptureScope& operator=(const CaptureScope&) = delete;
+  explicit ContextScope(CheckContext& context) { set_thread_check_context(&context); }
+  ~ContextScope() { set_thread_check_context(nullptr); }
+  ContextScope(const ContextScope&) = delete;
+  ContextScope& operator=(const ContextScope&) = delete;
 };
+
+// The body's own abort, else the first abort of a thread it started: a failed assertion anywhere
+// in a check is never a pass. Threads the body joined have recorded theirs by now.
+std::optional<AbortMessage> first_abort(std::optional<AbortMessage> own, CheckContext& context) {
+  if (own) return own;
+  return context.take_thread_abort();
+}
 
 }  // namespace
 
-CheckRun execute_check(const CheckJob& job, CaptureBuffer* capture) {
+CheckRun execute_check(const CheckJob& job, CheckContext& context) {
   const TestDescriptor& check = job.entry.descriptor;
   using Clock = std::chrono::steady_clock;
   std::optional<std::chrono::nanoseconds> exec_time;
   std::optional<AbortMessage> abort;
   {
-    CaptureScope scope(capture);
+    ContextScope scope(context);
     const Clock::time_point start = Clock::now();
     abort = run_guarded(check, [&] {
       if (job.entry.body.is_benchmark()) {
@@ -54,24 +61,26 @@ CheckRun execute_check(const CheckJob& job, CaptureBuffer* capture) {
     });
     if (job.time_limits) exec_time = Clock::now() - start;
   }
+  abort = first_abort(std::move(abort), context);
   return CheckRun{classify_outcome(check, abort, job.time_limits, exec_time), exec_time};
 }
 
-CheckRun execute_benchmark(const CheckJob& job, CaptureBuffer* capture) {
+CheckRun execute_benchmark(const CheckJob& job, CheckContext& context) {
   Bencher bencher(true);
   std::optional<AbortMessage> abort;
   {
-    CaptureScope scope(capture);
+    ContextScope scope(context);
     abort = run_guarded(job.entry.descriptor, [&] { return job.entry.body.benchmark(bencher); });
   }
+  abort = first_abort(std::move(abort), context);
   return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),
                   std::nullopt};
 }
 
-CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run,
-                        const CaptureBuffer* capture) {
+CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run, CheckContext* context) {
+  CaptureBuffer* capture = context != nullptr ? context->capture() : nullptr;
   return CheckResult{id, std::move(check), std::move(run.outcome), run.exec_time,
-                     capture != nullptr ? capture->contents() : std::string()};
+                     capture != nullptr ? capture->take() : std::string()};
 }
 
 }  // namespace velk

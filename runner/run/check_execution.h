@@ -7,7 +7,7 @@
 #include "runner/options/run_options.h"
 #include "runner/run/check_registry.h"
 #include "runner/run/outcome.h"
-#include "runner/support/capture.h"
+#include "runner/support/check_context.h"
 
 namespace velk {
 
@@ -31,17 +31,18 @@ struct CheckRun {
   std::optional<std::chrono::nanoseconds> exec_time;
 };
 
-// Runs the check's body on the calling thread with `capture` (null: none) installed as the
-// thread's capture buffer, catching its abort and classifying the outcome.
-CheckRun execute_check(const CheckJob& job, CaptureBuffer* capture);
+// Runs the check's body on the calling thread in `context` (its capture buffer installed when it
+// has one), catching its abort and classifying the outcome. An abort that ended a thread the
+// check started fails the check as if the body had aborted with it.
+CheckRun execute_check(const CheckJob& job, CheckContext& context);
 
 // Runs a benchmark body as a benchmark on the calling thread: Bench with its samples when it
-// completes, Failure when it aborts or returns a failure text.
-CheckRun execute_benchmark(const CheckJob& job, CaptureBuffer* capture);
+// completes, Failure when it or a thread it started aborts or it returns a failure text.
+CheckRun execute_benchmark(const CheckJob& job, CheckContext& context);
 
-// The result the controlling thread reports for a finished run of check `id`. The descriptor is
-// taken by value so that a finished job can hand its own over instead of copying it.
-CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run,
-                        const CaptureBuffer* capture);
+// The result the controlling thread reports for a finished run of check `id`, taking the captured
+// output out of `context` (null: nothing captured). The descriptor is taken by value so that a
+// finished job can hand its own over instead of copying it.
+CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run, CheckContext* context);
 
 }  // namespace velk

@@ -5,14 +5,18 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "runner/run/check_execution.h"
 #include "runner/run/completion_queue.h"
+#include "runner/run/exit_guard.h"
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
 #include "runner/support/abort.h"
+#include "runner/support/check_context.h"
+#include "runner/support/crash_report.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/thread_name.h"
 
@@ -48,17 +52,19 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
 }
 
 // A check on its way through the scheduler. Owned by the controlling thread, which creates the
-// capture buffer before the check's thread starts; the check's thread only writes `run` and then
-// announces its id. A check abandoned by fail-fast keeps its slot (and the queue) alive forever.
+// check's context before the check's thread starts; the check's thread only writes `run` and then
+// announces its id. A check abandoned by fail-fast or by an error that ends the run keeps its
+// slot (and the queue) alive forever.
 struct RunningCheck {
   CheckJob* job = nullptr;
-  std::shared_ptr<CaptureBuffer> capture;
+  std::shared_ptr<CheckContext> context;
   std::shared_ptr<CompletionQueue> completions;  // null when the controlling thread joins
   CheckRun run;
   std::optional<CheckThread> thread;
 };
 
-// Checks abandoned by fail-fast go on running after their run has returned. Their slots and jobs
+// Checks abandoned by fail-fast, or by an error that ended the run, go on running after their run
+// has returned. Their slots and jobs
 // are parked here for the rest of the process: always reachable, never freed. Only controlling
 // threads touch it.
 struct AbandonedChecks {
@@ -76,7 +82,13 @@ void* run_on_check_thread(void* raw) {
   const std::string& name = slot.job->entry.descriptor.name;
   set_current_thread_name(name);
   set_os_thread_name(name);
-  slot.run = execute_check(*slot.job, slot.capture.get());
+  CrashStack crash_stack;
+  try {
+    slot.run = execute_check(*slot.job, *slot.context);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the outcome was being put together; the check did not pass.
+    slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
+  }
   if (slot.completions) slot.completions->push(slot.job->id);
   return nullptr;
 }
@@ -98,13 +110,26 @@ class Scheduler {
   void run_benchmarks(std::vector<CheckJob>& benchmarks) {
     for (CheckJob& job : benchmarks) {
       writer_.check_started(job.entry.descriptor);
-      const std::shared_ptr<CaptureBuffer> capture = new_capture(job);
-      CheckRun run = execute_benchmark(job, capture.get());
-      finish(finished(job, std::move(run), capture.get()));
+      const std::shared_ptr<CheckContext> context = new_context(job);
+      exit_guard_check_started(job.entry.descriptor.name);
+      CheckRun run = execute_benchmark(job, *context);
+      exit_guard_check_finished(job.entry.descriptor.name);
+      finish(finished(job, std::move(run), context.get()));
     }
   }
 
   std::size_t abandoned() const { return abandoned_; }
+
+  // Leaves the checks still running to their threads, which keep their slots for the rest of the
+  // process. Used when fail-fast stops the run and when an error unwinds it.
+  void abandon_running() {
+    for (auto& [id, slot] : running_) {
+      if (slot->thread) slot->thread->detach();
+      abandoned_checks().slots.push_back(std::move(slot));
+    }
+    abandoned_ += running_.size();
+    running_.clear();
+  }
 
  private:
   // One thread at a time: joining the check's thread is the only wait, so the controlling thread
@@ -116,9 +141,11 @@ class Scheduler {
         if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
       }
+      // Nothing between the start and the join can fail, so the thread never outlives its slot.
       std::unique_ptr<RunningCheck> slot = start(job, nullptr);
       if (slot->thread) slot->thread->join();
-      if (!finish(finished(job, std::move(slot->run), slot->capture.get()))) return false;
+      exit_guard_check_finished(job.entry.descriptor.name);
+      if (!finish(finished(job, std::move(slot->run), slot->context.get()))) return false;
     }
     return true;
   }
@@ -164,17 +191,18 @@ class Scheduler {
       RunningCheck& slot = *node.mapped();
       if (slot.thread) slot.thread->join();
       CheckJob& job = *slot.job;
+      if (!job.ignored()) exit_guard_check_finished(job.entry.descriptor.name);
       CheckRun run =
           job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
-      if (!finish(finished(job, std::move(run), slot.capture.get()))) {
+      if (!finish(finished(job, std::move(run), slot.context.get()))) {
         abandon_running();
         return false;
       }
     }
   }
 
-  std::shared_ptr<CaptureBuffer> new_capture(const CheckJob& job) const {
-    return job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
+  static std::shared_ptr<CheckContext> new_context(const CheckJob& job) {
+    return std::make_shared<CheckContext>(job.capture);
   }
 
   // Starts `job` on a thread of its own. When the system is out of threads, runs it right here
@@ -182,8 +210,9 @@ class Scheduler {
   std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions) {
     auto slot = std::make_unique<RunningCheck>();
     slot->job = &job;
-    slot->capture = new_capture(job);
+    slot->context = new_context(job);
     slot->completions = std::move(completions);
+    exit_guard_check_started(job.entry.descriptor.name);
     CheckThread thread;
     const int rc =
         thread.start(context_.stack_size, run_on_check_thread, slot.get(), context_.create_thread);
@@ -191,7 +220,7 @@ class Scheduler {
       slot->thread = thread;
     } else if (rc == EAGAIN) {
       set_current_thread_name(job.entry.descriptor.name);
-      slot->run = execute_check(job, slot->capture.get());
+      slot->run = execute_check(job, *slot->context);
       set_current_thread_name("main");
       if (slot->completions) slot->completions->push(job.id);
     } else {
@@ -201,8 +230,8 @@ class Scheduler {
   }
 
   // The result of a job whose thread has ended; the job is done and hands over its descriptor.
-  static CheckResult finished(CheckJob& job, CheckRun run, const CaptureBuffer* capture) {
-    return make_result(job.id, std::move(job.entry.descriptor), std::move(run), capture);
+  static CheckResult finished(CheckJob& job, CheckRun run, CheckContext* context) {
+    return make_result(job.id, std::move(job.entry.descriptor), std::move(run), context);
   }
 
   // Counts a finished check's result; false when fail-fast must stop the run.
@@ -211,15 +240,6 @@ class Scheduler {
     writer_.check_finished(result, counters_);
     count_result(counters_, std::move(result));
     return !(failed && options_.fail_fast);
-  }
-
-  void abandon_running() {
-    for (auto& [id, slot] : running_) {
-      if (slot->thread) slot->thread->detach();
-      abandoned_checks().slots.push_back(std::move(slot));
-    }
-    abandoned_ = running_.size();
-    running_.clear();
   }
 
   const RunOptions& options_;
@@ -265,12 +285,31 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   }
 
   Scheduler scheduler(options, writer, context, counters);
-  if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(benchmarks);
+  arm_exit_guard();
+  try {
+    if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(benchmarks);
+  } catch (...) {
+    // An output error or memory exhaustion ends the run while other checks may still be running
+    // on their threads: they must not find their slots and jobs freed under them.
+    scheduler.abandon_running();
+    if (scheduler.abandoned() != 0) {
+      abandoned_checks().jobs.push_back(std::move(owned_checks));
+    } else {
+      disarm_exit_guard();
+    }
+    throw;
+  }
 
-  if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_checks));
+  if (scheduler.abandoned() != 0) {
+    abandoned_checks().jobs.push_back(std::move(owned_checks));
+  } else {
+    disarm_exit_guard();
+  }
   counters.elapsed = Clock::now() - started;
   return RunVerdict{writer.run_finished(counters), scheduler.abandoned()};
 }
+
+bool checks_left_running() { return !abandoned_checks().slots.empty(); }
 
 void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer) {
   writer.listing_started();

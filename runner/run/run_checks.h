@@ -25,9 +25,15 @@ struct RunVerdict {
 };
 
 // Selects, orders and runs the checks, reporting every event to `writer` in order. An
-// OutputError of the writer ends the run at once and propagates.
+// OutputError of the writer ends the run at once and propagates; checks still running then are
+// left to their threads (see checks_left_running).
 RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer,
                       const RunContext& context);
+
+// Whether a run returned or ended with checks still running on their threads. The process must
+// then end without running static destructors (std::_Exit), which would pull the output machinery
+// out from under them.
+bool checks_left_running();
 
 // Lists the selected entries through `writer`; nothing is run.
 void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -96,7 +97,7 @@ std::string report_text(const AbortMessage& message) {
   if (g_abort_hook.load()) {
     if (CaptureBuffer* buffer = thread_capture()) {
       set_thread_capture(nullptr);
-      write_best_effort(1, buffer->contents());
+      write_best_effort(1, buffer->final_view());
     }
   }
   std::string report = compose_report(message, location, full_backtrace);
@@ -105,6 +106,8 @@ std::string report_text(const AbortMessage& message) {
   } else {
     write_best_effort(2, report);
   }
+  // The report above says why; the crash report would only repeat it.
+  std::signal(SIGABRT, SIG_DFL);
   std::abort();
 }
 
@@ -157,6 +160,19 @@ AbortMessage current_exception_message(std::string_view report_location) {
     write_fault_report(report_text(flight.message), report_location);
   }
   return flight.message;
+}
+
+void write_out_of_memory_report() noexcept {
+  constexpr std::string_view kMessage = "memory allocation failed";
+  try {
+    write_fault_report(kMessage, "<unknown>");
+  } catch (...) {
+    write_best_effort(2, "\nthread '");
+    write_best_effort(2, current_thread_name_view());
+    write_best_effort(2, "' panicked at <unknown>:\n");
+    write_best_effort(2, kMessage);
+    write_best_effort(2, "\n");
+  }
 }
 
 void install_abort_hook() { g_abort_hook.store(true); }

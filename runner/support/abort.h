@@ -46,6 +46,10 @@ std::string format_location(const std::source_location& location);
 // Abort the fault report has not been written yet; `report_location` is used to write it.
 AbortMessage current_exception_message(std::string_view report_location);
 
+// The runtime fault report of memory exhaustion on the calling thread. When not even the report
+// can be composed, a fixed text that needs no memory is written instead.
+void write_out_of_memory_report() noexcept;
+
 // While installed (the run with capture on), an abort that cannot be caught first writes the
 // capture buffer of its thread to standard output, then the fault report, then raises the abort
 // signal. Installation is process-wide.

@@ -1,12 +1,9 @@
 #include "runner/support/capture.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <utility>
 
 #include "runner/support/fd_write.h"
 
@@ -14,7 +11,6 @@ namespace velk {
 namespace {
 
 thread_local CaptureBuffer* t_capture = nullptr;
-std::atomic<bool> g_thread_start_hook{false};
 
 // Unbuffered, so every insertion reaches the routing switch on the thread that made it.
 class RoutingStreambuf final : public std::streambuf {
@@ -53,20 +49,6 @@ FILE* routing_file(int fd) {
   return file;
 }
 
-struct StartPack {
-  void* (*routine)(void*);
-  void* arg;
-  std::shared_ptr<CaptureBuffer> capture;
-};
-
-void* start_with_capture(void* raw) {
-  std::unique_ptr<StartPack> pack(static_cast<StartPack*>(raw));
-  // The new thread shares the buffer for as long as it runs, even past the end of its check.
-  const std::shared_ptr<CaptureBuffer> capture = std::move(pack->capture);
-  t_capture = capture.get();
-  return pack->routine(pack->arg);
-}
-
 }  // namespace
 
 void CaptureBuffer::append(std::string_view bytes) {
@@ -74,8 +56,16 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
-std::string CaptureBuffer::contents() const {
+std::string CaptureBuffer::take() {
   std::lock_guard lock(mutex_);
+  return std::exchange(bytes_, std::string());
+}
+
+std::string_view CaptureBuffer::final_view() noexcept {
+  // Deliberately never unlocked. When the lock is held elsewhere (this very thread crashed inside
+  // append, or a sibling thread is appending) the bytes are shown as they are: the process is
+  // ending, and losing them would be worse than a torn last write.
+  static_cast<void>(mutex_.try_lock());
   return bytes_;
 }
 
@@ -101,8 +91,6 @@ CaptureBuffer* thread_capture() { return t_capture; }
 
 void set_thread_capture(CaptureBuffer* buffer) { t_capture = buffer; }
 
-void enable_thread_start_hook(bool enabled) { g_thread_start_hook.store(enabled); }
-
 void emit_output(int fd, std::string_view bytes) {
   if (t_capture) {
     t_capture->append(bytes);
@@ -114,25 +102,3 @@ void emit_output(int fd, std::string_view bytes) {
 }
 
 }  // namespace velk
-
-// A sanitizer runtime linked statically into the executable (clang's default) puts its own
-// pthread_create in the executable too, so RTLD_NEXT would skip it; its interceptor is reachable
-// under this name. With shared sanitizer runtimes and without sanitizers, RTLD_NEXT finds the
-// right function.
-extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*),
-                                            void*) __attribute__((weak));
-
-// Every thread creation in the process passes through here (std::thread included), so that a
-// thread started by a check inherits the check's capture buffer before it runs any code.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
-                              void* (*routine)(void*), void* arg) {
-  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const Create real_create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  if (!velk::g_thread_start_hook.load() || !velk::t_capture) {
-    return real_create(thread, attr, routine, arg);
-  }
-  auto* pack = new velk::StartPack{routine, arg, velk::t_capture->shared_from_this()};
-  const int rc = real_create(thread, attr, velk::start_with_capture, pack);
-  if (rc != 0) delete pack;
-  return rc;
-}

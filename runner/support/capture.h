@@ -8,12 +8,19 @@
 namespace velk {
 
 // The captured output of one check: standard output and standard error of the check's thread
-// and of every thread it starts, interleaved in the order written. Always owned by a shared_ptr:
-// threads the check starts hold it alive for as long as they run.
-class CaptureBuffer : public std::enable_shared_from_this<CaptureBuffer> {
+// and of every thread it starts, interleaved in the order written. Lives in the check's
+// CheckContext, which threads the check starts hold alive for as long as they run.
+class CaptureBuffer {
  public:
   void append(std::string_view bytes);
-  std::string contents() const;
+  // Moves the bytes out: a check's output can be large and is never copied on its way to the
+  // report. Threads that outlive their check append to an empty buffer afterwards.
+  std::string take();
+
+  // For a thread that is about to end the process: the bytes so far, without waiting for a lock
+  // that a crashed thread may hold. The buffer is locked for good when that succeeds, so nothing
+  // changes it while the caller writes the view out.
+  std::string_view final_view() noexcept;
 
  private:
   mutable std::mutex mutex_;
@@ -31,10 +38,6 @@ void install_output_routing();
 // alive while it is installed.
 CaptureBuffer* thread_capture();
 void set_thread_capture(CaptureBuffer* buffer);
-
-// While enabled, every new thread (std::thread or pthread_create alike) starts with the capture
-// buffer of the thread that creates it.
-void enable_thread_start_hook(bool enabled);
 
 // Writes to the calling thread's capture buffer when it has one, else to `fd` (1 or 2).
 void emit_output(int fd, std::string_view bytes);

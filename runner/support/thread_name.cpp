@@ -15,7 +15,9 @@ void set_current_thread_name(std::string_view name) {
   t_named = true;
 }
 
-std::string current_thread_name() { return t_named ? std::string(t_name) : "<unnamed>"; }
+std::string_view current_thread_name_view() noexcept { return t_named ? t_name : "<unnamed>"; }
+
+std::string current_thread_name() { return std::string(current_thread_name_view()); }
 
 void set_os_thread_name(std::string_view name) {
   char kernel_name[16] = {};

@@ -11,6 +11,8 @@ namespace velk {
 // thread's use of it.
 void set_current_thread_name(std::string_view name);
 std::string current_thread_name();
+// The same without allocating, for code that runs in a signal handler.
+std::string_view current_thread_name_view() noexcept;
 
 // Gives the calling thread its name in the kernel too (ps, top, debuggers), which keeps only the
 // first 15 bytes.

@@ -1,10 +1,13 @@
 """A standard output that cannot be written ends a run or a listing with one error line on
 standard error and status 101."""
 
+import fcntl
 import os
+import subprocess
 import unittest
 
-from harness import ANY, E2ETestCase, FIXTURES, SELFTEST, fault_report, run
+from harness import ANY, BIN_DIR, E2ETestCase, FIXTURES, MANY, SELFTEST, UNSTABLE, UNSTABLE_ENV, \
+    clean_env, fault_report, run
 
 # How the error itself is shown (its debug form) is the implementation's choice.
 RUN_ERROR = f"error: io error when running tests: {ANY}\n"
@@ -57,6 +60,55 @@ class OutputErrors(E2ETestCase):
 
     def test_a_compact_listing_of_nothing_writes_nothing_and_succeeds(self):
         self.assertOutput(run_to_full_device(SELFTEST, "--list", "-q", "no_such_check"))
+
+
+
+def run_until_reader_stops(*args, after_bytes=1000):
+    """Standard output is a pipe whose reader takes `after_bytes` bytes and then closes it while
+    the run goes on, as with `| head -c 1000`. The pipe holds one page, so that even the compact
+    report outgrows it."""
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    process = subprocess.Popen([os.path.join(BIN_DIR, MANY), *args], stdin=subprocess.DEVNULL,
+                               stdout=write_end, stderr=subprocess.PIPE,
+                               env=clean_env(**UNSTABLE_ENV))
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as reader:
+        reader.read(after_bytes)
+    stderr = process.stderr.read()
+    process.stderr.close()
+    process.wait(timeout=120)
+    return stderr, process.returncode
+
+
+class OutputErrorsInTheMiddleOfAParallelRun(E2ETestCase):
+    """Checks are still running on other threads when the error ends the run; the process must
+    still end with the error line and status 101, never by a signal."""
+
+    FORMATS = (["--format", "pretty"], ["--format", "terse"], [*UNSTABLE, "--format", "json"],
+               [*UNSTABLE, "--format", "junit"])
+
+    def test_standard_output_closed_by_its_reader(self):
+        for threads in ("2", "4"):
+            for format_args in self.FORMATS[:3]:  # the JUnit document is written at the end
+                for attempt in range(3):
+                    with self.subTest(threads=threads, format=format_args, attempt=attempt):
+                        stderr, status = run_until_reader_stops("--test-threads", threads,
+                                                                *format_args)
+                        self.assertEqual((stderr.decode(), status), (
+                            'error: io error when running tests: Os { code: 32, message: '
+                            '"Broken pipe" }\n', 101))
+
+    def test_log_file_on_a_full_device(self):
+        for threads in ("2", "4"):
+            for format_args in self.FORMATS:
+                with self.subTest(threads=threads, format=format_args):
+                    with open(os.devnull, "wb") as null:
+                        result = run(MANY, "--test-threads", threads, *format_args, "--logfile",
+                                     "/dev/full", stdout=null, env=clean_env(**UNSTABLE_ENV))
+                    self.assertOutputLike(
+                        result, stderr="warning: `--logfile` is deprecated" + RUN_ERROR,
+                        status=101)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ SUITE = "fixtures/fault_suite.cpp"
 FIRST_ABORT_AT = call_site(SUITE, 'velk::abort("first abort")', "velk::abort(")
 SECOND_ABORT_AT = call_site(SUITE, 'velk::abort("second abort while unwinding")', "velk::abort(")
 SIGABRT = -signal.SIGABRT
+FAULT_CHECKS = 8  # the checks of velk-fixture-faults
 
 
 def run_fault(name, *args):
@@ -73,7 +74,7 @@ class ThrownValues(E2ETestCase):
             header(1) + f"test {name} ... FAILED\n\nfailures:\n\n---- {name} stdout ----\n"
             + fault_report(name, ANY, "plain exception", hint=True)
             + f"\n\nfailures:\n    {name}\n"
-            + summary(passed=0, failed=1, ignored=0, filtered_out=3),
+            + summary(passed=0, failed=1, ignored=0, filtered_out=FAULT_CHECKS - 1),
             status=101)
 
     def test_non_text_value_fails_an_expected_message(self):
@@ -86,7 +87,7 @@ class ThrownValues(E2ETestCase):
             + "note: expected panic with string value,\n found non-string value: `int`\n"
             + '     expected substring: "seven"\n'
             + f"\nfailures:\n    {name}\n"
-            + summary(passed=0, failed=1, ignored=0, filtered_out=3),
+            + summary(passed=0, failed=1, ignored=0, filtered_out=FAULT_CHECKS - 1),
             status=101)
 
 

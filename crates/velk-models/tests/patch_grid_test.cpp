@@ -32,7 +32,7 @@ namespace velk_models {
         message = abort.message();
       }
       velk::set_thread_capture(nullptr);
-      return {message, buffer->contents()};
+      return {message, buffer->take()};
     }
 
     TEST(SiglipVisionConfig, ReferenceValues) {

@@ -11,6 +11,7 @@
 #include "runner/run/tests/recording_writer.h"
 #include "runner/support/assertions.h"
 #include "runner/support/capture.h"
+#include "runner/support/check_context.h"
 #include "runner/support/thread_name.h"
 
 namespace velk {
@@ -105,6 +106,52 @@ TEST(RunChecks, CapturesOutputOfTheCheckAndOfThreadsItStarts) {
       EXPECT_NE(result.output.find("\nthread 'aborts' ("), std::string::npos) << result.output;
       EXPECT_NE(result.output.find(") panicked at "), std::string::npos);
       EXPECT_NE(result.output.find(":\nboom\n"), std::string::npos);
+    }
+  }
+}
+
+// A thread that a check starts and that aborts ends alone; the check that started it fails with
+// that abort (or meets its abort expectation with it), with capture on and off alike.
+TEST(RunChecks, AnAbortOnAThreadTheCheckStartedIsTheChecksAbort) {
+  const auto child_aborts = [] {
+    std::thread([] { assert_eq(1, 2); }).join();
+    std::cout << "after join\n";
+  };
+  const std::vector<CheckEntry> entries = {
+      check("plain", child_aborts),
+      check("expected", child_aborts).should_abort("left == right"),
+      check("mismatch", child_aborts).should_abort("something else"),
+      check("after", [] {}),
+  };
+  for (const bool capture : {true, false}) {
+    install_output_routing();
+    enable_thread_start_hook(true);
+    RunOptions options;
+    options.no_capture = !capture;
+    RecordingWriter writer;
+    run_checks(options, entries, writer, threads(1));
+    enable_thread_start_hook(false);
+    EXPECT_EQ(writer.events, (std::vector<std::string>{
+                                 "run_started 4",
+                                 "started plain",
+                                 "finished plain failed (passed before: 0)",
+                                 "started expected",
+                                 "finished expected ok (passed before: 0)",
+                                 "started mismatch",
+                                 "finished mismatch failed: panic did not contain expected "
+                                 "string\n"
+                                 "      panic message: \"assertion `left == right` "
+                                 "failed\\n  left: 1\\n right: 2\"\n"
+                                 " expected substring: \"something else\" (passed before: 1)",
+                                 "started after",
+                                 "finished after ok (passed before: 1)",
+                                 "run_finished",
+                             }))
+        << "capture " << capture;
+    if (capture) {
+      const std::string& output = writer.results.front().output;
+      EXPECT_NE(output.find(":\nassertion `left == right` failed"), std::string::npos) << output;
+      EXPECT_TRUE(output.ends_with("after join\n")) << output;
     }
   }
 }

@@ -1,0 +1,92 @@
+#include "runner/run/exit_guard.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "runner/support/capture.h"
+#include "runner/support/fd_write.h"
+
+namespace velk {
+namespace {
+
+constexpr int kFailureStatus = 101;
+
+struct GuardState {
+  std::atomic<bool> armed{false};
+  std::mutex mutex;
+  std::vector<std::string_view> running;
+};
+
+// Never destroyed: exit handlers run after static destructors may have started.
+GuardState& state() {
+  static GuardState* const guard = new GuardState;
+  return *guard;
+}
+
+[[noreturn]] void end_run(std::string_view how) {
+  if (CaptureBuffer* buffer = thread_capture()) {
+    static_cast<void>(write_fully(1, buffer->final_view()));
+  }
+  std::vector<std::string_view> running;
+  {
+    std::lock_guard lock(state().mutex);
+    running = state().running;
+  }
+  static_cast<void>(write_fully(2, exit_during_run_line(how, running)));
+  ::_exit(kFailureStatus);
+}
+
+void on_exit() {
+  if (state().armed.load()) end_run("exit()");
+}
+
+void on_quick_exit() {
+  if (state().armed.load()) end_run("quick_exit()");
+}
+
+}  // namespace
+
+void arm_exit_guard() {
+  static const bool registered = [] {
+    std::atexit(on_exit);
+    std::at_quick_exit(on_quick_exit);
+    return true;
+  }();
+  static_cast<void>(registered);
+  state().armed.store(true);
+}
+
+void disarm_exit_guard() { state().armed.store(false); }
+
+void exit_guard_check_started(std::string_view name) {
+  std::lock_guard lock(state().mutex);
+  state().running.push_back(name);
+}
+
+void exit_guard_check_finished(std::string_view name) {
+  std::lock_guard lock(state().mutex);
+  auto& running = state().running;
+  const auto it = std::find_if(running.begin(), running.end(), [&](std::string_view entry) {
+    return entry.data() == name.data() && entry.size() == name.size();
+  });
+  if (it != running.end()) running.erase(it);
+}
+
+std::string exit_during_run_line(std::string_view how,
+                                 const std::vector<std::string_view>& running) {
+  std::string line = "error: the process was ended by ";
+  line += how;
+  line += " while tests were running";
+  for (std::size_t i = 0; i < running.size(); ++i) {
+    line += i == 0 ? ": " : ", ";
+    line += running[i];
+  }
+  line += '\n';
+  return line;
+}
+
+}  // namespace velk

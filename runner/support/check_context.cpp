@@ -1,0 +1,81 @@
+#include "runner/support/check_context.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <utility>
+
+#include "runner/support/crash_report.h"
+
+namespace velk {
+namespace {
+
+thread_local CheckContext* t_context = nullptr;
+std::atomic<bool> g_thread_start_hook{false};
+
+struct StartPack {
+  void* (*routine)(void*);
+  void* arg;
+  std::shared_ptr<CheckContext> context;
+};
+
+void* start_in_check_context(void* raw) {
+  std::unique_ptr<StartPack> pack(static_cast<StartPack*>(raw));
+  // The new thread shares the context for as long as it runs, even past the end of its check.
+  const std::shared_ptr<CheckContext> context = std::move(pack->context);
+  void* (*const routine)(void*) = pack->routine;
+  void* const arg = pack->arg;
+  pack.reset();
+  set_thread_check_context(context.get());
+  CrashStack crash_stack;
+  try {
+    return routine(arg);
+  } catch (const abi::__forced_unwind&) {
+    throw;  // pthread_exit and cancellation must finish unwinding the thread
+  } catch (...) {
+    // The thread's fault report has gone where its output goes; the abort ends this thread only
+    // and fails the check that started it.
+    context->record_thread_abort(current_exception_message("<unknown>"));
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void CheckContext::record_thread_abort(AbortMessage message) {
+  std::lock_guard lock(mutex_);
+  if (!thread_abort_) thread_abort_ = std::move(message);
+}
+
+std::optional<AbortMessage> CheckContext::take_thread_abort() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(thread_abort_, std::nullopt);
+}
+
+CheckContext* thread_check_context() { return t_context; }
+
+void set_thread_check_context(CheckContext* context) {
+  t_context = context;
+  set_thread_capture(context != nullptr ? context->capture() : nullptr);
+}
+
+void enable_thread_start_hook(bool enabled) { g_thread_start_hook.store(enabled); }
+
+}  // namespace velk
+
+// Every thread creation in the process passes through here (std::thread included), so that a
+// thread started by a check joins the check's context before it runs any code.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
+                              void* (*routine)(void*), void* arg) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Create real_create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (!velk::g_thread_start_hook.load() || velk::t_context == nullptr) {
+    return real_create(thread, attr, routine, arg);
+  }
+  auto* pack = new velk::StartPack{routine, arg, velk::t_context->shared_from_this()};
+  const int rc = real_create(thread, attr, velk::start_in_check_context, pack);
+  if (rc != 0) delete pack;
+  return rc;
+}

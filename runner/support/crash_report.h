@@ -1,0 +1,35 @@
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+
+namespace velk {
+
+// Crashes by a signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are reported before the process
+// ends: the crashing thread's captured output so far goes to standard output, then a report that
+// names the thread, its id and the signal goes to standard error, then the signal takes its
+// default action, so the exit status still shows it. Process-wide; installing twice is harmless.
+void install_crash_reports();
+
+// Gives the calling thread an alternate signal stack for as long as the object lives, so that a
+// stack overflow can be reported too. It lives in the frame that owns it, so it must be created
+// at the top of a thread's stack (its start routine), far above where an overflow happens.
+class CrashStack {
+ public:
+  CrashStack() noexcept;
+  ~CrashStack();
+  CrashStack(const CrashStack&) = delete;
+  CrashStack& operator=(const CrashStack&) = delete;
+
+ private:
+  // Room for the kernel's signal frame (a few KiB with AVX-512 state) and the small handler.
+  alignas(16) char bytes_[16384];
+  bool installed_ = false;
+};
+
+// The report line of a crash, composed without allocating: "\nthread '{name}' ({id}) crashed with
+// signal {SIGNAME} ({description})\n". Returns the length written (the text is cut to `size`).
+std::size_t format_crash_report(char* out, std::size_t size, const char* thread_name,
+                                std::size_t name_length, long thread_id, int signal);
+
+}  // namespace velk

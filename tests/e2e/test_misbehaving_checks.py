@@ -1,0 +1,106 @@
+"""Checks that misbehave never cost the results of the others, and never read as a success: an
+abort on a thread a check started fails that check alone, a crash by a signal is reported with the
+check's output before the signal ends the process, an exit() during the run fails the run, and
+memory exhaustion on the controlling thread ends it with the fault report."""
+
+import os
+import resource
+import signal
+import subprocess
+import unittest
+
+from fixture_expected import header, summary
+from harness import ANY, BIN_DIR, E2ETestCase, FAULTS, call_site, fault_report, run
+
+SUITE = "fixtures/fault_suite.cpp"
+FAULT_CHECKS = 8  # the checks of velk-fixture-faults
+CHILD_ABORT_AT = call_site(SUITE, "velk::assert_eq(1, 2)", "velk::assert_eq(")
+CHILD = "faults::child_thread_aborts"
+CHILD_EXPECTED = "faults::child_thread_aborts_expected"
+# Sanitizer runtimes reserve terabytes of address space, so a limit on it cannot be tested there.
+SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
+
+
+def child_report(hint):
+    return fault_report("<unnamed>", CHILD_ABORT_AT, "assertion `left == right` failed\n"
+                        "  left: 1\n right: 2", hint=hint)
+
+
+class AbortOnAThreadTheCheckStarted(E2ETestCase):
+    def test_fails_the_check_alone_and_the_run_goes_on(self):
+        # The child's report lands in the check's output where the child wrote it; the parent
+        # carries on after the join, and the next check still runs.
+        captured = "child before\n" + child_report(hint=True) + "parent after join\n"
+        self.assertOutput(
+            run(FAULTS, "--test-threads", "1", "child_thread_aborts"),
+            header(2) + f"test {CHILD} ... FAILED\n"
+            + f"test {CHILD_EXPECTED} - should panic ... ok\n"
+            + f"\nfailures:\n\n---- {CHILD} stdout ----\n{captured}\n"
+            + f"\nfailures:\n    {CHILD}\n"
+            + summary(passed=1, failed=1, ignored=0, filtered_out=FAULT_CHECKS - 2),
+            status=101)
+
+    def test_without_capture_the_report_goes_to_standard_error(self):
+        self.assertOutput(
+            run(FAULTS, "--test-threads", "1", "--no-capture", "child_thread_aborts"),
+            header(2) + f"test {CHILD} ... child before\nparent after join\nFAILED\n"
+            + f"test {CHILD_EXPECTED} - should panic ... child before\nparent after join\nok\n"
+            + f"\nfailures:\n\nfailures:\n    {CHILD}\n"
+            + summary(passed=1, failed=1, ignored=0, filtered_out=FAULT_CHECKS - 2),
+            child_report(hint=True) + child_report(hint=False),
+            status=101)
+
+
+class CrashBySignal(E2ETestCase):
+    def test_shows_the_captured_output_then_names_the_check_and_the_signal(self):
+        name = "faults::segfault"
+        report = f"\nthread '{name}' ({ANY}) crashed with signal SIGSEGV (invalid memory reference)\n"
+        for args in ([], ["--no-capture"]):
+            with self.subTest(args=args):
+                self.assertOutputLike(
+                    run(FAULTS, "--test-threads", "1", *args, "--exact", name),
+                    header(1) + f"test {name} ... before the crash\n", report,
+                    status=-signal.SIGSEGV)
+
+    def test_in_a_parallel_run_the_crashing_check_is_named(self):
+        name = "faults::segfault"
+        result = run(FAULTS, "--test-threads", "2", "--exact", name, CHILD_EXPECTED)
+        self.assertEqual(result.status, -signal.SIGSEGV)
+        self.assertIn(b"before the crash\n", result.stdout)
+        self.assertRegex(result.stderr.decode(),
+                         rf"\nthread '{name}' \(\d+\) crashed with signal SIGSEGV ")
+
+
+class ExitDuringTheRun(E2ETestCase):
+    def test_is_never_a_success(self):
+        name = "faults::exits_zero"
+        for args in ([], ["--no-capture"]):
+            with self.subTest(args=args):
+                self.assertOutput(
+                    run(FAULTS, "--test-threads", "1", *args, "--exact", name),
+                    header(1) + f"test {name} ... about to exit\n",
+                    f"error: the process was ended by exit() while tests were running: {name}\n",
+                    status=101)
+
+
+@unittest.skipIf(SANITIZED, "address-space limits do not apply under sanitizers")
+class MemoryExhaustion(E2ETestCase):
+    def test_on_the_controlling_thread_ends_with_the_fault_report(self):
+        def limit_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (16000 * 1024, 16000 * 1024))
+
+        path = os.path.join(BIN_DIR, "velk-many-checks")
+        for threads in ("1", "2"):
+            with self.subTest(threads=threads):
+                completed = subprocess.run(
+                    [path, "--test-threads", threads], stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env={"PATH": "/usr/bin"},
+                    preexec_fn=limit_address_space, timeout=120)
+                self.assertEqual(completed.returncode, 101, completed.stderr)
+                self.assertRegex(completed.stderr.decode(),
+                                 r"\nthread 'main' \(\d+\) panicked at [^\n]*:\n"
+                                 r"memory allocation failed\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
