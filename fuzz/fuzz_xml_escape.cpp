@@ -1,4 +1,8 @@
-// Attribute values and CDATA text must stay well-formed single-line XML whatever the input.
+// Attribute values and CDATA text must stay well-formed single-line XML whatever the input, and a
+// real XML reader (libxml2) must read back exactly the text they stand for.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,25 +15,26 @@
 
 namespace {
 
-// No character outside XML 1.0's Char production. `text` is valid UTF-8 by then, so 0xEF
-// always starts a three-byte sequence.
-void check_xml_chars(std::string_view text, bool allow_carriage_return) {
+// No character outside XML 1.0's Char production, and no raw line end: the document is one line,
+// and a reader would turn a raw carriage return into a line feed. `text` is valid UTF-8 by then,
+// so 0xEF always starts a three-byte sequence.
+void check_xml_chars(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 && !(allow_carriage_return && byte == '\r') && byte != '\t') std::abort();
-    if (byte == '\n') std::abort();  // the document is one line
+    if (byte < 0x20 && byte != '\t') std::abort();
     const std::string_view three = text.substr(i, 3);
     if (three == "\xEF\xBF\xBE" || three == "\xEF\xBF\xBF") std::abort();
   }
 }
 
-// Reads the sections back; aborts unless the text is CDATA sections and "&#xA;" references only.
+// Reads the sections back; aborts unless the text is CDATA sections and "&#xA;" and "&#xD;"
+// references only.
 std::string read_cdata(std::string_view xml) {
   std::string text;
   if (!xml.starts_with("<![CDATA[")) std::abort();
   while (!xml.empty()) {
-    if (xml.starts_with("&#xA;")) {
-      text += '\n';
+    if (xml.starts_with("&#xA;") || xml.starts_with("&#xD;")) {
+      text += xml[3] == 'A' ? '\n' : '\r';
       xml.remove_prefix(5);
       continue;
     }
@@ -67,7 +72,7 @@ std::string expected_text(std::string_view input) {
 void check_attribute(std::string_view input) {
   const std::string value = velk::xml_attribute_escape(input);
   if (!velk::is_valid_utf8(value)) std::abort();
-  check_xml_chars(value, false);
+  check_xml_chars(value);
   if (value.find_first_of("<>\"\t") != std::string::npos) std::abort();
   constexpr std::pair<std::string_view, char> kReferences[] = {
       {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},   {"&quot;", '"'},
@@ -96,12 +101,31 @@ void check_attribute(std::string_view input) {
 void check_cdata(std::string_view input) {
   const std::string xml = velk::cdata_text(input);
   if (!velk::is_valid_utf8(xml)) std::abort();
-  check_xml_chars(xml, true);
-  const std::string text = read_cdata(xml);
-  // A literal "<![CDATA[" right before a line feed merges with the section break that the line
-  // feed becomes, so only texts without it are sure to read back unchanged.
+  check_xml_chars(xml);
+  if (read_cdata(xml) != expected_text(input)) std::abort();
+}
+
+// Both texts inside a small document, read back by libxml2: the attribute's value and the
+// element's content must be exactly what the input stands for.
+void check_libxml2_reads_back(std::string_view input) {
+  const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><system-out a=\"" +
+                               velk::xml_attribute_escape(input) + "\">" + velk::cdata_text(input) +
+                               "</system-out>";
+  xmlDocPtr doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "output.xml",
+                                nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) std::abort();
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (root == nullptr) std::abort();
+  xmlChar* content = xmlNodeGetContent(root);
+  xmlChar* attribute = xmlGetProp(root, reinterpret_cast<const xmlChar*>("a"));
+  if (content == nullptr || attribute == nullptr) std::abort();
   const std::string expected = expected_text(input);
-  if (expected.find("<![CDATA[") == std::string::npos && text != expected) std::abort();
+  const bool same = reinterpret_cast<const char*>(content) == expected &&
+                    reinterpret_cast<const char*>(attribute) == expected;
+  xmlFree(attribute);
+  xmlFree(content);
+  xmlFreeDoc(doc);
+  if (!same) std::abort();
 }
 
 }  // namespace
@@ -110,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   check_attribute(input);
   check_cdata(input);
+  check_libxml2_reads_back(input);
   return 0;
 }

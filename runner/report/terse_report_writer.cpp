@@ -29,7 +29,7 @@ void TerseReportWriter::run_started(std::size_t count, std::optional<std::uint64
 void TerseReportWriter::check_started(const TestDescriptor& check) {
   // Only benchmarks get a line head: their "bench" result is a whole line, unlike a character.
   if (!settings_.multithreaded && check.name_fill == NameFill::RightFill) {
-    out_->write_text(check_line_head(check, settings_.name_width));
+    write_bench_line_head(check);
   }
 }
 
@@ -54,9 +54,7 @@ void TerseReportWriter::check_finished(const CheckResult& result, const RunCount
       write_failure_line(result.descriptor);
       break;
     case Kind::Bench:
-      if (settings_.multithreaded) {
-        out_->write_text(check_line_head(result.descriptor, settings_.name_width));
-      }
+      if (settings_.multithreaded) write_bench_line_head(result.descriptor);
       out_->write_colored("bench", TermColor::Cyan, settings_.use_color);
       out_->write_text(": " + format_bench_summary(result.outcome.bench) + "\n");
       break;
@@ -78,6 +76,13 @@ void TerseReportWriter::write_failure_line(const TestDescriptor& check) {
   out_->write_text(failure_line_head(check));
   out_->write_colored("FAILED", TermColor::Red, settings_.use_color);
   out_->write_text("\n");
+}
+
+void TerseReportWriter::write_bench_line_head(const TestDescriptor& check) {
+  // Like a failure line, a benchmark line starts at the beginning of a line: the count closes the
+  // characters before it, and the next line of characters starts afresh.
+  if (column_ != 0) write_progress_count();
+  out_->write_text(check_line_head(check, settings_.name_width));
 }
 
 void TerseReportWriter::write_progress_count() {

@@ -9,8 +9,9 @@
 namespace velk {
 
 // The compact console report: one character per check ("." passed, "i" ignored), a progress count
-// after every 87 characters, a line of its own for each failed check, then the same sections and
-// summary as the detailed report. It never shows execution times, so `time_limits` is ignored.
+// after every 87 characters, a line of its own for each failed check and each benchmark, then the
+// same sections and summary as the detailed report. It never shows execution times, so
+// `time_limits` is ignored.
 class TerseReportWriter final : public ReportWriter {
  public:
   TerseReportWriter(ConsoleOutput& out, ConsoleSettings settings);
@@ -28,6 +29,7 @@ class TerseReportWriter final : public ReportWriter {
  private:
   void write_result_character(std::string_view character, TermColor color);
   void write_failure_line(const TestDescriptor& check);
+  void write_bench_line_head(const TestDescriptor& check);
   void write_progress_count();
 
   ConsoleOutput* out_;

@@ -84,15 +84,32 @@ std::string xml_attribute_escape(std::string_view text) {
 }
 
 std::string cdata_text(std::string_view bytes) {
-  // Each step runs over the whole text, in this order. The last one drops the empty sections
-  // that consecutive line feeds leave between their references; the empty sections at the very
-  // start and end of the text stay, since the outer delimiters are added afterwards.
-  std::string text = xml_chars(bytes);
-  text = replace_all(text, "]]>", "]]]]><![CDATA[>");
-  text = replace_all(text, "<?", "<]]><![CDATA[?");
-  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
-  text = replace_all(text, "<![CDATA[]]>", "");
-  return "<![CDATA[" + text + "]]>";
+  // XML readers turn a raw carriage return into a line feed, even inside CDATA, so both line ends
+  // are written as character references between sections; that also keeps the document on one
+  // line. The text between two line ends becomes a section of its own, with "]]>" and "<?" split
+  // across two sections. Between two consecutive line ends that section would be empty and is
+  // left out; the first and the last section stay even when empty. Deciding this per piece, rather
+  // than by removing every empty section from the joined text afterwards, keeps a "<![CDATA["
+  // that the output itself holds just before a line end from being mistaken for an empty section.
+  const std::string text = xml_chars(bytes);
+  const std::string_view view(text);
+  std::string out;
+  out.reserve(text.size() + 24);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = view.find_first_of("\r\n", start);
+    const std::string_view piece = view.substr(start, end - start);
+    const bool first = start == 0;
+    const bool last = end == std::string_view::npos;
+    if (!piece.empty() || first || last) {
+      out += "<![CDATA[";
+      out += replace_all(replace_all(piece, "]]>", "]]]]><![CDATA[>"), "<?", "<]]><![CDATA[?");
+      out += "]]>";
+    }
+    if (last) break;
+    out += view[end] == '\n' ? "&#xA;" : "&#xD;";
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace velk

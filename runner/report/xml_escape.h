@@ -14,9 +14,10 @@ namespace velk {
 std::string xml_attribute_escape(std::string_view text);
 
 // Captured output as CDATA sections, "<![CDATA[" ... "]]>", that an XML reader turns back into
-// the text: "]]>" and "<?" are split across two sections, and every line feed is written as
-// "&#xA;" between sections so that the document stays on one line. Carriage returns stay as
-// they are. Invalid UTF-8 becomes U+FFFD and characters XML cannot hold become U+FFFD.
+// the text exactly: "]]>" and "<?" are split across two sections, and every line feed and
+// carriage return is written as "&#xA;" or "&#xD;" between sections, so that the document stays
+// on one line and the reader's line-end handling has no raw carriage return to change. Invalid
+// UTF-8 becomes U+FFFD and characters XML cannot hold become U+FFFD.
 std::string cdata_text(std::string_view bytes);
 
 }  // namespace velk

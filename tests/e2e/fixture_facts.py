@@ -145,6 +145,7 @@ OUTPUT_PRINTS = [
     ("output::invalid_utf8", b"x\xffy\xc3(z\xed\xa0\x80.\xe2\x82"),
     ("output::markup", b"<b>&amp;</b> \"q\" 'a'\t\xc3\xa9 \xf0\x9f\x99\x82"),
     ("output::carriage_return", b"a\r\nb\rc"),
+    ("output::cdata_open_then_line_feed", b"x<![CDATA[\ny"),
 ]
 
 

@@ -10,8 +10,8 @@ import subprocess
 
 from harness import SOURCE_DIR
 
-SCHEMA_DIR = os.environ.get("VELK_JUNIT_SCHEMA_DIR",
-                            os.path.join(SOURCE_DIR, "..", "shared", "junit"))
+# The published JUnit schemas, kept in the repository with their licence.
+SCHEMA_DIR = os.path.join(SOURCE_DIR, "tests", "data", "junit")
 SCHEMAS = ("jenkins-junit.xsd", "xunit-junit-10.xsd")
 
 # Members whose values are written in the shortest-float form.
@@ -50,6 +50,16 @@ def xmllint(document: bytes, *options):
     completed = subprocess.run(["xmllint", "--noout", *options, "-"], input=document,
                                capture_output=True, check=False)
     return completed.returncode, completed.stderr.decode(errors="replace")
+
+
+def xmllint_string(document: bytes, xpath: str) -> str:
+    """The string value of `xpath` in `document` as xmllint (libxml2) reads it."""
+    completed = subprocess.run(["xmllint", "--xpath", f"string({xpath})", "-"], input=document,
+                               capture_output=True, check=False)
+    if completed.returncode != 0:
+        raise AssertionError("xmllint failed: " + completed.stderr.decode(errors="replace"))
+    # xmllint ends what it prints with a line feed of its own.
+    return completed.stdout.decode("utf-8").removesuffix("\n")
 
 
 def junit_cases(document: bytes):

@@ -11,7 +11,8 @@ from fixture_facts import (ESCAPE_NAME, OUTPUT, OUTPUT_FILTER, OUTPUT_PRINTS, SU
                            suite_captured_output, suite_locations)
 from harness import (HINT, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env,
                      lines, mask, run)
-from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, shortest_plain, xmllint
+from report_readers import (SCHEMA_DIR, SCHEMAS, junit_cases, shortest_plain, xmllint,
+                            xmllint_string)
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"
 ENV = clean_env(**UNSTABLE_ENV)
@@ -283,9 +284,9 @@ class FixtureDocument(JunitTestCase):
 
 class CapturedOutputReadBack(JunitTestCase):
     # What an XML reader returns for what each output check printed. Characters that XML 1.0
-    # cannot hold (ESC, 0x01, form feed) come back as U+FFFD; 0x7F is allowed and stays. A
-    # carriage return is written as it is, so XML's line-end handling hands it back as a line
-    # feed.
+    # cannot hold (ESC, 0x01, form feed) come back as U+FFFD; 0x7F is allowed and stays. Carriage
+    # returns come back as they were printed, and so does a "<![CDATA[" of the output itself
+    # right before a line feed.
     READ_BACK = {
         "output::cdata_end": "a]]>b\n]]>]]>",
         "output::processing_instruction": '<?xml version="1.0"?>\n<<??',
@@ -293,20 +294,26 @@ class CapturedOutputReadBack(JunitTestCase):
         "output::control_bytes": "\ufffd[31mred\ufffd[0m \ufffd|\x7f|\ufffd",
         "output::invalid_utf8": "x\ufffdy\ufffd(z\ufffd\ufffd\ufffd.\ufffd",
         "output::markup": "<b>&amp;</b> \"q\" 'a'\t\u00e9 \U0001F642",
-        "output::carriage_return": "a\n\nb\nc",
+        "output::carriage_return": "a\r\nb\rc",
+        "output::cdata_open_then_line_feed": "x<![CDATA[\ny",
     }
 
     def test_output_reads_back_as_printed(self):
         result = junit_run(OUTPUT, "--test-threads", "1", OUTPUT_FILTER)
         self.assertEqual(result.status, 101)
         suites, cases = self.assertReadableJunit(result.stdout)
-        self.assertEqual([(s.tests, s.failures) for s in suites], [(7, 7)])
+        self.assertEqual([(s.tests, s.failures) for s in suites],
+                         [(len(OUTPUT_PRINTS), len(OUTPUT_PRINTS))])
         self.assertEqual([c["name"] for c in cases],
                          [name.split("::")[1] for name, _ in OUTPUT_PRINTS])
         for index, (case, (name, _)) in enumerate(zip(cases, OUTPUT_PRINTS)):
             with self.subTest(name=name):
-                self.assertEqual(mask(case["system_out"].encode()).decode(),
-                                 self.READ_BACK[name] + output_report(name, first=index == 0))
+                expected = self.READ_BACK[name] + output_report(name, first=index == 0)
+                # junitparser reads with Python's expat; xmllint with libxml2.
+                self.assertEqual(mask(case["system_out"].encode()).decode(), expected)
+                libxml2_text = xmllint_string(result.stdout,
+                                              f"//testcase[{index + 1}]/system-out")
+                self.assertEqual(mask(libxml2_text.encode()).decode(), expected)
 
     def test_cdata_sections_by_the_rule(self):
         document = mask(junit_run(OUTPUT, "--test-threads", "1", OUTPUT_FILTER).stdout).decode()
@@ -317,10 +324,13 @@ class CapturedOutputReadBack(JunitTestCase):
                 "<![CDATA[??]]>&#xA;<![CDATA[thread",
                 "<system-out><![CDATA[]]>&#xA;<![CDATA[first]]>&#xA;&#xA;&#xA;<![CDATA[last]]>"
                 "&#xA;&#xA;<![CDATA[thread",
-                "<system-out><![CDATA[a\r]]>&#xA;<![CDATA[b\rc]]>&#xA;<![CDATA[thread"):
+                # Carriage returns as references, like line feeds.
+                "<system-out><![CDATA[a]]>&#xD;&#xA;<![CDATA[b]]>&#xD;<![CDATA[c]]>&#xA;"
+                "<![CDATA[thread",
+                # The printed "<![CDATA[" stays text inside a section of its own.
+                "<system-out><![CDATA[x<![CDATA[]]>&#xA;<![CDATA[y]]>&#xA;<![CDATA[thread"):
             with self.subTest(piece=piece):
                 self.assertIn(piece, document)
-
 
     def test_time_limit_exceeded_keeps_its_output_out(self):
         result = junit_run(OUTPUT, "--test-threads", "1", "--ensure-time", "timing::", "ignored::")

@@ -86,15 +86,22 @@ class FixtureSuite(E2ETestCase):
             + summary(passed=1, failed=1, ignored=0, filtered_out=18), status=101)
 
 
-    def test_benchmark_gets_its_line_head_and_leaves_the_counts_alone(self):
-        result = run(FIXTURES, "-q", "--bench", "--test-threads", "1")
-        text = re.sub(r": +[\d,]+\.\d\d ns/iter \(\+/- [\d,]+\.\d\d\)\n", ": <BENCH>\n",
-                      mask(result.stdout).decode())
-        # The 19 checks ignored by force, then the benchmark's head right after them.
-        self.assertEqual(text, header(20) + "i" * 19
-                         + "test fixture::bench_sum ... bench: <BENCH>\n"
+    def test_benchmark_line_starts_a_line_of_its_own(self):
+        def bench_run(*args):
+            result = run(FIXTURES, "-q", "--test-threads", "1", *args)
+            self.assertEqual((result.stderr, result.status), (b"", 0))
+            return re.sub(r": +[\d,]+\.\d\d ns/iter \(\+/- [\d,]+\.\d\d\)\n", ": <BENCH>\n",
+                          mask(result.stdout).decode())
+
+        bench_line = "test fixture::bench_sum ... bench: <BENCH>\n"
+        # The 19 checks ignored by force: a count closes their line before the benchmark's.
+        self.assertEqual(bench_run("--bench"),
+                         header(20) + "i" * 19 + " 19/20\n" + bench_line
                          + summary(passed=0, failed=0, ignored=19, filtered_out=0, measured=1))
-        self.assertEqual((result.stderr, result.status), (b"", 0))
+        # With no character before it, no count either.
+        self.assertEqual(bench_run("--bench", "--exact", "fixture::bench_sum"),
+                         header(1) + bench_line
+                         + summary(passed=0, failed=0, ignored=0, filtered_out=19, measured=1))
 
 
 class ManyChecks(E2ETestCase):

@@ -167,10 +167,27 @@ TEST_F(TerseTest, BenchmarksWriteWholeLinesAndLeaveTheCountAlone) {
       .run(result(check("bad"), TestOutcome::failure()));
   EXPECT_EQ(console.text(),
             "\nrunning 3 tests\n"
-            ".test b::one ... bench:   1,234,567.50 ns/iter (+/- 0.25)\n"
+            ". 1/3\n"
+            "test b::one ... bench:   1,234,567.50 ns/iter (+/- 0.25)\n"
             "test b::2   ... bench:   1,234,567.50 ns/iter (+/- 0.25)\n"
-            " 1/3\n"
             "bad --- FAILED\n");
+}
+
+TEST_F(TerseTest, BenchmarkLineClosesTheCharactersAndTheNextLineCountsAfresh) {
+  // Single-threaded the head comes with check_started, multithreaded with the result.
+  for (const bool multithreaded : {false, true}) {
+    MemoryConsole fresh;
+    TerseReportWriter terse(fresh.out, {.name_width = 4, .multithreaded = multithreaded});
+    RunScript script(terse);
+    script.start(200);
+    run_passing(script, 50);
+    script.run(result(check("b::1").right_filled(), TestOutcome::measured({5, 1, 0, 0})));
+    run_passing(script, 88);
+    EXPECT_EQ(fresh.text(), "\nrunning 200 tests\n" + std::string(50, '.') + " 50/200\n" +
+                                "test b::1 ... bench:           5.00 ns/iter (+/- 1.00)\n" +
+                                std::string(87, '.') + " 137/200\n.")
+        << "multithreaded " << multithreaded;
+  }
 }
 
 TEST_F(TerseTest, BenchmarkHeadWithResultWhenMultithreaded) {

@@ -50,7 +50,14 @@ const EscapeCase kCdataCases[] = {
     {"\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
     {"x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
     {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
-    {"a\r\nb", "<![CDATA[a\r]]>&#xA;<![CDATA[b]]>"},
+    // Carriage returns as references too: a reader would turn a raw one into a line feed.
+    {"a\r\nb", "<![CDATA[a]]>&#xD;&#xA;<![CDATA[b]]>"},
+    {"b\rc", "<![CDATA[b]]>&#xD;<![CDATA[c]]>"},
+    {"\r", "<![CDATA[]]>&#xD;<![CDATA[]]>"},
+    // A "<![CDATA[" of the output itself before a line end is text, not an empty section.
+    {"x<![CDATA[\ny", "<![CDATA[x<![CDATA[]]>&#xA;<![CDATA[y]]>"},
+    {"<![CDATA[\r\n", "<![CDATA[<![CDATA[]]>&#xD;&#xA;<![CDATA[]]>"},
+    {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},
     {"<&>\"\t", "<![CDATA[<&>\"\t]]>"},
     {"bad\xC3", "<![CDATA[bad\xEF\xBF\xBD]]>"},
     {"esc\x1b[0m", "<![CDATA[esc\xEF\xBF\xBD[0m]]>"},
@@ -62,12 +69,23 @@ TEST(CdataText, Table) {
   }
 }
 
-// What an XML reader makes of a sequence of CDATA sections and "&#xA;" references.
-std::string read_back(std::string_view xml) {
+// What an XML reader makes of a sequence of CDATA sections and "&#xA;" and "&#xD;" references,
+// raw line ends included: before parsing, a reader turns carriage return plus line feed, and any
+// other carriage return, into one line feed.
+std::string read_back(std::string_view raw) {
+  std::string normalised;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\r') {
+      normalised += raw[i];
+    } else if (i + 1 == raw.size() || raw[i + 1] != '\n') {
+      normalised += '\n';
+    }
+  }
   std::string text;
+  std::string_view xml(normalised);
   while (!xml.empty()) {
-    if (xml.starts_with("&#xA;")) {
-      text += '\n';
+    if (xml.starts_with("&#xA;") || xml.starts_with("&#xD;")) {
+      text += xml[3] == 'A' ? '\n' : '\r';
       xml.remove_prefix(5);
       continue;
     }
@@ -83,11 +101,20 @@ std::string read_back(std::string_view xml) {
 
 TEST(CdataText, ReadsBackToTheOutput) {
   const std::string outputs[] = {
-      "]]>",    "]]>]]>",
-      "]]]>>",  "x]]>\n]]>\n",
-      "<?",     "<<??",
-      "\n\n\n", "a<?b]]>c\nd",
-      "]]\n>",  "assertion failed: 27 == 28\n  at crates/velk-models/src/lib.cpp:3:5\n",
+      "]]>",
+      "]]>]]>",
+      "]]]>>",
+      "x]]>\n]]>\n",
+      "<?",
+      "<<??",
+      "\n\n\n",
+      "a<?b]]>c\nd",
+      "]]\n>",
+      "assertion failed: 27 == 28\n  at crates/velk-models/src/lib.cpp:3:5\n",
+      "a\r\nb\rc\r",
+      "\r\r\n\n\r",
+      "x<![CDATA[\ny",
+      "<![CDATA[\n\n<![CDATA[\r<![CDATA[]]>\n",
   };
   for (const std::string& output : outputs) {
     EXPECT_EQ(read_back(cdata_text(output)), output) << output;
