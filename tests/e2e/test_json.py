@@ -471,7 +471,7 @@ class OutputFixtureStream(JsonTestCase):
             '{ "type": "test", "name": "timing::prints_then_sleeps_150ms", "event": "failed", '
             r'"exec_time": <T>, "stdout": "slow ]]> start\n", "reason": "time limit exceeded" }',
             '{ "type": "suite", "event": "failed", "passed": 0, "failed": 1, "ignored": 0, '
-            '"measured": 0, "filtered_out": 8, "exec_time": <T> }'), status=101)
+            '"measured": 0, "filtered_out": 9, "exec_time": <T> }'), status=101)
         self.assertEqual(self.assertJsonStream(result.stdout)[2]["stdout"], "slow ]]> start\n")
 
     def test_an_ignore_reason_with_quotes(self):
@@ -494,7 +494,7 @@ class OutputFixtureStream(JsonTestCase):
             '{ "type": "test", "name": "ignored::quoted_reason", "event": "ignored", '
             r'"message": "waits for \"net\"" }',
             '{ "type": "suite", "event": "ok", "passed": 0, "failed": 0, "ignored": 1, '
-            '"measured": 0, "filtered_out": 8, "exec_time": <T> }'))
+            '"measured": 0, "filtered_out": 9, "exec_time": <T> }'))
         self.assertEqual(self.assertJsonStream(result.stdout)[2]["message"], 'waits for "net"')
 
 
