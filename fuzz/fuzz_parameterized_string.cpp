@@ -1,5 +1,6 @@
 // Any capability string with any parameters must expand to bytes within the size bound or end in
-// an error with a message, never crash, hang or grow without limit.
+// an error with a message, never crash, hang or grow without limit. Removing padding from the
+// string or from its expansion only ever takes bytes away.
 //
 // Input layout: the first byte gives the parameter count (its low nibble modulo 10), the next two
 // bytes a bit mask of the parameters that are texts; then each number parameter takes 4 bytes,
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -54,12 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  const std::string unpadded = velk::remove_padding(input);
+  require(unpadded.size() <= input.size());
+  require(input.find("$<") != std::string_view::npos || unpadded == input);
+
   // Twice with the same static variables, as a terminal expands its strings one after another.
   velk::StaticVariables statics;
   for (int round = 0; round < 2; ++round) {
     const auto result = velk::expand_parameterized(input, parameters, statics);
     if (const auto* bytes = std::get_if<std::string>(&result)) {
       require(bytes->size() <= velk::kMaxExpansionSize);
+      require(velk::remove_padding(*bytes).size() <= bytes->size());
     } else {
       require(!std::get<velk::ExpansionError>(result).message.empty());
     }

@@ -1,6 +1,6 @@
 // Any bytes must either load as an entry that keeps the reader's invariants or be rejected with
-// a reason, never crash; a loaded entry's colour and reset sequences must expand to bytes or to
-// an invalid-data error.
+// a reason, never crash; a loaded entry's colour and reset sequences are written or left out,
+// never an error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,13 +20,12 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
+// A sequence the terminal writes, or nothing when it cannot expand it; the output never fails.
 template <typename Operation>
-void write_or_invalid_data(velk::StringOutputStream& out, Operation operation) {
-  try {
-    operation();
-  } catch (const velk::OutputError& error) {
-    require(error.os_error() == 0);
-  }
+void write_sequence(velk::StringOutputStream& out, Operation operation) {
+  const std::size_t before = out.text().size();
+  const bool wrote = operation();
+  require(wrote || out.text().size() == before);
   require(out.text().size() <= 17 * velk::kMaxExpansionSize);
 }
 
@@ -54,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velk::StringOutputStream out;
   velk::ColorTerminal terminal(*caps, out);
   for (std::uint32_t color = 0; color < 16; ++color) {
-    write_or_invalid_data(out, [&] { terminal.set_foreground_number(color); });
+    write_sequence(out, [&] { return terminal.set_foreground_number(color); });
   }
-  write_or_invalid_data(out, [&] { terminal.reset_attributes(); });
+  write_sequence(out, [&] { return terminal.reset_attributes(); });
   return 0;
 }

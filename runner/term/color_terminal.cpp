@@ -36,27 +36,28 @@ bool ColorTerminal::set_foreground_number(std::uint32_t color) {
   const auto setaf = capabilities_.strings.find("setaf");
   if (setaf == capabilities_.strings.end()) return false;
   const TermParameter parameters[] = {static_cast<std::int32_t>(color)};
-  write_expanded(setaf->second, parameters);
-  return true;
+  return write_expanded(setaf->second, parameters);
 }
 
 bool ColorTerminal::reset_attributes() {
   for (const char* name : {"sgr0", "sgr", "op"}) {
     const auto found = capabilities_.strings.find(name);
+    // Only the first present string is the reset sequence; when it cannot be expanded the
+    // terminal has none, and the others are not tried.
     if (found == capabilities_.strings.end()) continue;
-    write_expanded(found->second, {});
-    return true;
+    return write_expanded(found->second, {});
   }
   return false;
 }
 
-void ColorTerminal::write_expanded(std::string_view capability,
+bool ColorTerminal::write_expanded(std::string_view capability,
                                    std::span<const TermParameter> parameters) {
-  auto expanded = expand_parameterized(capability, parameters, statics_);
-  if (auto* error = std::get_if<ExpansionError>(&expanded)) {
-    throw OutputError::invalid_data(std::move(error->message));
-  }
-  out_->write(std::get<std::string>(expanded));
+  const auto expanded = expand_parameterized(capability, parameters, statics_);
+  const auto* bytes = std::get_if<std::string>(&expanded);
+  if (bytes == nullptr) return false;
+  // Delays are for the terminal driver of a slow line; written out they would be garbage.
+  out_->write(remove_padding(*bytes));
+  return true;
 }
 
 }  // namespace velk

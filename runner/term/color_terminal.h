@@ -27,8 +27,8 @@ class ColorTerminal {
   void flush() { out_->flush(); }
 
   // Write the terminal's sequence, when it has one; return whether something was written.
-  // Throw OutputError on a failed write, or an invalid-data OutputError when the capability
-  // string cannot be expanded.
+  // Throw OutputError on a failed write. A capability string that cannot be expanded counts as
+  // no sequence: a broken database entry costs the colour, not the run.
   bool set_foreground(TermColor color);
   bool reset_attributes();
   // set_foreground by terminal colour number; colours 8-15 become 0-7 when the terminal has
@@ -45,7 +45,9 @@ class ColorTerminal {
   // Persist across the sequences of one terminal, as the terminfo language defines them to.
   StaticVariables statics_;
 
-  void write_expanded(std::string_view capability, std::span<const TermParameter> parameters);
+  // Writes the expansion without its padding; false, with nothing written, when the string
+  // cannot be expanded.
+  bool write_expanded(std::string_view capability, std::span<const TermParameter> parameters);
 };
 
 }  // namespace velk

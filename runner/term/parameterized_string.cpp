@@ -324,7 +324,48 @@ class Expander {
   std::optional<std::string> error_;
 };
 
+// The length of the padding specification at the start of `text`, or 0 when there is none.
+std::size_t padding_length(std::string_view text) {
+  if (!text.starts_with("$<")) return 0;
+  std::size_t k = 2;
+  const std::size_t digits_at = k;
+  while (k < text.size() && is_digit(text[k])) ++k;
+  if (k == digits_at) return 0;
+  if (k + 1 < text.size() && text[k] == '.' && is_digit(text[k + 1])) k += 2;
+  bool star = false;
+  bool slash = false;
+  for (; k < text.size(); ++k) {
+    if (text[k] == '*' && !star) {
+      star = true;
+    } else if (text[k] == '/' && !slash) {
+      slash = true;
+    } else {
+      break;
+    }
+  }
+  return k < text.size() && text[k] == '>' ? k + 1 : 0;
+}
+
 }  // namespace
+
+std::string remove_padding(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t dollar = bytes.find('$');
+    out.append(bytes.substr(0, dollar));
+    if (dollar == std::string_view::npos) break;
+    bytes.remove_prefix(dollar);
+    const std::size_t padding = padding_length(bytes);
+    if (padding == 0) {
+      out.push_back('$');
+      bytes.remove_prefix(1);
+    } else {
+      bytes.remove_prefix(padding);
+    }
+  }
+  return out;
+}
 
 Expansion expand_parameterized(std::string_view capability,
                                std::span<const TermParameter> parameters,

@@ -32,8 +32,14 @@ inline constexpr std::size_t kMaxExpansionSize = 65536;
 
 // Expands a parameterized string of the terminfo "%" language. Parameters %p1..%p9 that are not
 // given read as the number 0. Padding ("$<5>") is not interpreted here: it is copied like any
-// other text, as delays are the business of whoever sends the bytes.
+// other text, since an expansion may itself produce it; remove_padding takes it out afterwards.
 Expansion expand_parameterized(std::string_view capability,
                                std::span<const TermParameter> parameters, StaticVariables& statics);
+
+// The bytes without their padding specifications: "$<" followed by digits, optionally a decimal
+// point and one digit, optionally "*" and "/" (each at most once, in either order), and ">".
+// Padding asks the terminal driver for a delay and would show as text on a modern terminal.
+// Anything else that starts with "$<" is ordinary text and stays.
+std::string remove_padding(std::string_view bytes);
 
 }  // namespace velk

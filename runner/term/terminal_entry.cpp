@@ -1,7 +1,10 @@
 #include "runner/term/terminal_entry.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <variant>
 
 #include "runner/term/terminfo_reader.h"
@@ -10,6 +13,17 @@ namespace velk {
 namespace {
 
 constexpr std::size_t kMaxEntryFileSize = std::size_t{1} << 20;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { ::close(fd_); }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+ private:
+  int fd_;
+};
 
 std::optional<TerminalCapabilities> load_from_database(const Environment& env,
                                                        const std::string& term,
@@ -38,16 +52,23 @@ TerminalCapabilities mintty_builtin_entry() {
 }
 
 std::optional<std::string> read_terminfo_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
+  // Opening without blocking: opening a FIFO for reading would otherwise wait for a writer. What
+  // is open is then checked to be a regular file before anything is read from it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const UniqueFd file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   std::string bytes;
   char buffer[4096];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
     if (bytes.size() > kMaxEntryFileSize) return std::nullopt;
   }
-  if (file.bad()) return std::nullopt;
-  return bytes;
 }
 
 std::optional<TerminalCapabilities> load_terminal_entry(const Environment& env,

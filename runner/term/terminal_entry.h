@@ -12,8 +12,9 @@ namespace velk {
 // The entry used under mintty (MSYSCON=mintty.exe) when the database has none for TERM.
 TerminalCapabilities mintty_builtin_entry();
 
-// The whole content of a terminal entry file, or nothing when it cannot be read. Files far larger
-// than any compiled entry are refused rather than read into memory.
+// The whole content of a terminal entry file, or nothing when it cannot be read. Only regular
+// files are read, so a FIFO or a device at the entry's path cannot make the lookup wait; files far
+// larger than any compiled entry are refused rather than read into memory.
 std::optional<std::string> read_terminfo_file(const std::string& path);
 
 // The entry for TERM found through the environment, the built-in entry when none can be loaded

@@ -91,6 +91,7 @@ std::vector<std::string> terminfo_candidates(std::string_view directory, std::st
 
 std::optional<std::string> find_terminfo_file(std::string_view term,
                                               std::span<const std::string> directories) {
+  if (term.find('/') != std::string_view::npos) return std::nullopt;
   for (const std::string& directory : directories) {
     if (!path_exists(directory)) continue;
     for (std::string& candidate : terminfo_candidates(directory, term)) {

@@ -29,7 +29,8 @@ std::vector<std::string> terminfo_directories(
 std::vector<std::string> terminfo_candidates(std::string_view directory, std::string_view term);
 
 // The first candidate file that exists in the first existing directories; later ones are not
-// looked at even when that file turns out to be unreadable.
+// looked at even when that file turns out to be unreadable. A `term` holding "/" names no entry
+// and no file is tried: it would reach outside the database (TERM=../../../dev/stdin).
 std::optional<std::string> find_terminfo_file(std::string_view term,
                                               std::span<const std::string> directories);
 

@@ -11,8 +11,8 @@ import tty
 import unittest
 
 from fixture_expected import failure_outputs, header, section
-from harness import (E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env, mask,
-                     run)
+from harness import (BIN_DIR, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, Result,
+                     clean_env, mask, run)
 
 # The xterm-256color entry's setaf, expanded by hand for the four colours, and its sgr0. The
 # test below checks that the database still holds the strings these come from.
@@ -25,8 +25,26 @@ RESET = "\x1b(B\x1b[m"
 XTERM = clean_env(TERM="xterm-256color")
 
 
+# Runs whose terminal lookup could wait for ever before the fixes get this long, in seconds.
+BOUND = 20
+
+
 def colored(color, word):
     return color + word + RESET
+
+
+def selftest_report(ok, quiet=False):
+    """What a passing self-test run writes, with `ok` as the result word (coloured or not)."""
+    if quiet:
+        return (header(1) + ok.replace("ok", ".", 1) + "\ntest result: " + ok
+                + ". 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in <T>s\n\n")
+    return (header(1) + "test tests::patch_grid_uses_valid_convolution_extent ... " + ok
+            + "\n\ntest result: " + ok
+            + ". 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in <T>s\n\n")
+
+
+# The built-in entry used under mintty when the database has no entry for TERM.
+MINTTY_REPORT = selftest_report("\x1b[32mok\x1b[0m")
 
 
 class TerminalDatabase(unittest.TestCase):
@@ -38,6 +56,23 @@ class TerminalDatabase(unittest.TestCase):
         self.assertIn("sgr0=" + SGR0_SOURCE, capabilities)
         self.assertIn("colors#0x100", capabilities)
         self.assertTrue(any(cap.startswith("setab=") for cap in capabilities))
+
+    def test_entries_with_padding_and_unexpandable_resets(self):
+        def capabilities(name):
+            entry = subprocess.run(["infocmp", "-1", name], env=clean_env(TERM=name), check=True,
+                                   capture_output=True, text=True).stdout
+            return [line.strip().rstrip(",") for line in entry.splitlines()[1:]]
+
+        # vt100: no colours, and a reset with a delay.
+        vt100 = capabilities("vt100")
+        self.assertIn(r"sgr0=\E[m\017$<2>", vt100)
+        self.assertFalse(any(cap.startswith("setaf=") for cap in vt100))
+        # "%!" pops an empty stack, "%" at the end is incomplete: no colours, no reset sequence.
+        for name, sgr0 in (("tek4107", r"\E%!1\E[m$<2>\E%!0"), ("tvi9065", r"\EG0\E%")):
+            with self.subTest(name=name):
+                entry = capabilities(name)
+                self.assertIn("sgr0=" + sgr0, entry)
+                self.assertFalse(any(cap.startswith("setaf=") for cap in entry))
 
 
 class DetailedReport(E2ETestCase):
@@ -148,6 +183,39 @@ class AutoColor(E2ETestCase):
                 self.assertOutput(run_on_terminal(SELFTEST, *args, env=env), expected)
 
 
+class SequencesFromOldEntries(E2ETestCase):
+    def test_padding_is_not_written(self):
+        # vt100's reset is ESC [m SI followed by a 2 ms delay, which is not text.
+        vt100 = clean_env(TERM="vt100")
+        for quiet in (False, True):
+            with self.subTest(quiet=quiet):
+                result = run(SELFTEST, *(["-q"] if quiet else []), "--color", "always", env=vt100)
+                self.assertNotIn(b"$<", result.stdout)
+                self.assertOutput(result, selftest_report("ok\x1b[m\x0f", quiet))
+
+    def test_a_reset_that_cannot_be_expanded_is_left_out(self):
+        for term in ("tek4107", "tek4109", "tek4207-s", "tvi9065"):
+            for quiet in (False, True):
+                with self.subTest(term=term, quiet=quiet):
+                    self.assertOutput(run(SELFTEST, *(["-q"] if quiet else []), "--color",
+                                          "always", env=clean_env(TERM=term)),
+                                      selftest_report("ok", quiet))
+
+
+def run_with_open_pipe_on_stdin(program, *args, env):
+    """As `run`, but standard input is a pipe whose writing end stays open, so that reading it
+    would wait for ever; the run is bounded instead."""
+    path = os.path.abspath(os.path.join(BIN_DIR, program))
+    reader, writer = os.pipe()
+    try:
+        completed = subprocess.run([path, *args], env=env, stdin=reader, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=BOUND)
+    finally:
+        os.close(reader)
+        os.close(writer)
+    return Result(completed.stdout, completed.stderr, completed.returncode)
+
+
 class DatabaseLookup(E2ETestCase):
     """Where the entry is looked for, with an entry of our own compiled by ncurses' tic."""
 
@@ -188,6 +256,58 @@ class DatabaseLookup(E2ETestCase):
                 with self.subTest(env=env):
                     self.assertOutput(run(SELFTEST, "--color", "always",
                                           env=clean_env(TERM="velk-test-term", **env)), expected)
+
+
+    def compile_entry(self, folder):
+        source = os.path.join(folder, "entry.src")
+        with open(source, "w", encoding="ascii") as file:
+            file.write(self.SOURCE)
+        database = os.path.join(folder, "db")
+        subprocess.run(["tic", "-o", database, source], check=True, capture_output=True)
+        return database
+
+    def test_term_with_a_slash_names_no_entry(self):
+        with tempfile.TemporaryDirectory() as folder:
+            database = self.compile_entry(folder)
+            # An entry that the value would reach from the database directory.
+            nested = os.path.join(folder, "nested")
+            os.makedirs(os.path.join(nested, "v"))
+            shutil.copytree(os.path.join(database, "v"), os.path.join(nested, "v", "v"))
+            cases = [
+                ({"TERM": "v/velk-test-term", "TERMINFO": nested}, self.PLAIN),
+                ({"TERM": "../db/v/velk-test-term", "TERMINFO": nested}, self.PLAIN),
+                # As if no entry was found: the built-in entry under mintty.
+                ({"TERM": "v/velk-test-term", "TERMINFO": nested, "MSYSCON": "mintty.exe"},
+                 MINTTY_REPORT),
+            ]
+            for env, expected in cases:
+                with self.subTest(env=env):
+                    self.assertOutput(run(SELFTEST, "--color", "always", env=clean_env(**env)),
+                                      expected)
+        # Standard input is a pipe that never ends; it must not be read as an entry.
+        for extra, expected in (({}, self.PLAIN), ({"MSYSCON": "mintty.exe"}, MINTTY_REPORT)):
+            with self.subTest(stdin=True, extra=extra):
+                self.assertOutput(
+                    run_with_open_pipe_on_stdin(
+                        SELFTEST, "--color", "always",
+                        env=clean_env(TERM="../../../dev/stdin", **extra)),
+                    expected)
+
+    def test_fifo_at_the_entry_path_cannot_be_loaded(self):
+        with tempfile.TemporaryDirectory() as folder:
+            database = self.compile_entry(folder)
+            fifos = os.path.join(folder, "fifos")
+            os.makedirs(os.path.join(fifos, "v"))
+            os.mkfifo(os.path.join(fifos, "v", "velk-test-term"))
+            # The FIFO is the first path that exists: the search ends there, so the entry in the
+            # next directory is not used, and under mintty the built-in entry is.
+            for extra, expected in (({}, self.PLAIN), ({"MSYSCON": "mintty.exe"}, MINTTY_REPORT)):
+                with self.subTest(extra=extra):
+                    self.assertOutput(
+                        run(SELFTEST, "--color", "always", timeout=BOUND,
+                            env=clean_env(TERM="velk-test-term",
+                                          TERMINFO_DIRS=f"{fifos}:{database}", **extra)),
+                        expected)
 
 
 class NoColor(E2ETestCase):

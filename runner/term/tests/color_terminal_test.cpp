@@ -123,21 +123,42 @@ TEST(ColorTerminal, ResetUsesTheFirstOfSgr0SgrAndOp) {
   EXPECT_EQ(out.text(), "");
 }
 
-TEST(ColorTerminal, UnexpandableStringsAreInvalidDataErrors) {
+TEST(ColorTerminal, UnexpandableSequencesAreAbsent) {
   auto caps = ansi_entry(8);
-  caps.strings["setaf"] = "\x1b[3%p1%Qm";
-  caps.strings["sgr0"] = "%+";
+  // Colour 3 pops an empty stack; the other colours expand.
+  caps.strings["setaf"] = "%?%p1%{3}%=%t%+%e\x1b[3%p1%dm%;";
+  caps.strings["sgr0"] = "\x1b%!1\x1b[m";  // as in the tek4107 entry
+  caps.strings["sgr"] = "SGR";
   StringOutputStream out;
   ColorTerminal terminal(caps, out);
-  try {
-    terminal.set_foreground(TermColor::Red);
-    FAIL() << "no error";
-  } catch (const OutputError& error) {
-    EXPECT_EQ(error.os_error(), 0);
-    EXPECT_STREQ(error.what(), "unsupported operation %Q");
-  }
-  EXPECT_THROW(terminal.reset_attributes(), OutputError);
+  EXPECT_FALSE(terminal.set_foreground(TermColor::Yellow));
+  // sgr0 is the reset sequence even when it cannot be expanded: sgr is not tried instead.
+  EXPECT_FALSE(terminal.reset_attributes());
   EXPECT_EQ(out.text(), "");
+  EXPECT_TRUE(terminal.set_foreground(TermColor::Red));
+  EXPECT_EQ(out.text(), "\x1b[31m");
+}
+
+TEST(ColorTerminal, PaddingIsRemovedFromTheSequences) {
+  TerminalCapabilities caps;
+  caps.numbers.emplace("colors", 8);
+  caps.strings.emplace("setaf", "\x1b[3%p1%dm$<5*/>");
+  caps.strings.emplace("setab", "\x1b[4%p1%dm");
+  caps.strings.emplace("sgr0", "\x1b[m\x0f$<2>");
+  StringOutputStream out;
+  ColorTerminal terminal(caps, out);
+  EXPECT_TRUE(terminal.set_foreground(TermColor::Green));
+  EXPECT_TRUE(terminal.reset_attributes());
+  EXPECT_EQ(out.text(), "\x1b[32m\x1b[m\x0f");
+
+  // Padding that the expansion itself produces goes as well; text that is not padding stays.
+  caps.strings["setaf"] = "$<%p1%d>$<x>";
+  caps.strings["sgr0"] = "$<2>";
+  StringOutputStream out2;
+  ColorTerminal produced(caps, out2);
+  EXPECT_TRUE(produced.set_foreground(TermColor::Red));
+  EXPECT_TRUE(produced.reset_attributes());
+  EXPECT_EQ(out2.text(), "$<x>");
 }
 
 TEST(ColorTerminal, StaticVariablesLastForTheTerminal) {

@@ -7,8 +7,11 @@
 //   results are C strings; we write the NUL itself.
 // - Refused malformed strings: where a string pops an empty stack, uses a text as a number (or
 //   the other way round), divides by zero or ends in a lone "%", ncurses quietly goes on with 0
-//   or an empty text or drops the "%"; our expander reports an error, which the console writers
-//   turn into an invalid-data output error.
+//   or an empty text or drops the "%"; our expander reports an error, and the terminal then has
+//   no such sequence and writes nothing for it.
+// - Padding: tiparm keeps delays such as "$<2>" in its result, for tputs to act on; our terminal
+//   leaves them out. ncurses' sequences are compared with their padding removed (by a pattern of
+//   this test's own, not by the code under test).
 // - Hardcopy and generic entries (hc, gn): ncurses' setupterm refuses to set them up, so their
 //   capabilities are compared with `infocmp -1` and their sequences with tiparm alone.
 
@@ -18,9 +21,11 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "runner/term/color_terminal.h"
+#include "runner/term/parameterized_string.h"
 #include "runner/term/terminal_entry.h"
 #include "runner/term/terminfo_reader.h"
 #include "runner/term/tests/ncurses_oracle.h"
@@ -85,21 +90,36 @@ std::string printable(std::string_view bytes) {
   return text;
 }
 
-// Compares one expansion: ncurses' bytes (nothing when tiparm failed) with ours.
+// A sequence as a terminal gets it from tputs: ncurses' expansion without its delays.
+std::string without_padding(const std::string& theirs) {
+  static const std::regex padding(R"(\$<[0-9]+(\.[0-9])?(\*/?|/\*?)?>)");
+  return std::regex_replace(theirs, padding, "");
+}
+
+// Compares one sequence: ncurses' expansion (nothing when tiparm failed) with what our terminal
+// wrote, knowing whether our expander could expand the string at all.
 void compare_sequence(const std::string& what, const std::optional<std::string>& theirs,
-                      const Produced& ours, Findings& findings) {
+                      const Expansion& our_expansion, const Produced& ours, Findings& findings) {
   if (ours.error) {
-    const bool refused = ours.error->starts_with("missing operand") ||
-                         ours.error->find(" needs a ") != std::string::npos ||
-                         ours.error->starts_with("division by zero") ||
-                         ours.error->starts_with("incomplete % operation");
-    if (refused && theirs) {
+    findings.unexplained.push_back(what + ": our terminal failed (" + *ours.error + ")");
+    return;
+  }
+  if (const auto* error = std::get_if<ExpansionError>(&our_expansion)) {
+    if (ours.wrote || !ours.bytes.empty()) {
+      findings.unexplained.push_back(what + ": written although it cannot be expanded");
+      return;
+    }
+    if (!theirs) return;  // neither has a sequence
+    const std::string& message = error->message;
+    const bool refused =
+        message.starts_with("missing operand") || message.find(" needs a ") != std::string::npos ||
+        message.starts_with("division by zero") || message.starts_with("incomplete % operation");
+    if (refused) {
       ++findings.explained["refused malformed string"];
       return;
     }
-    findings.unexplained.push_back(what + ": our expansion failed (" + *ours.error +
-                                   "), ncurses gave " +
-                                   (theirs ? "\"" + printable(*theirs) + "\"" : "an error"));
+    findings.unexplained.push_back(what + ": our expansion failed (" + message +
+                                   "), ncurses gave \"" + printable(*theirs) + "\"");
     return;
   }
   if (!theirs) {
@@ -107,12 +127,14 @@ void compare_sequence(const std::string& what, const std::optional<std::string>&
                                    "\"");
     return;
   }
-  if (ours.bytes == *theirs) return;
+  const std::string expected = without_padding(*theirs);
+  if (expected != *theirs) ++findings.explained["padding left out"];
+  if (ours.bytes == expected) return;
   std::string nul_as_0200 = ours.bytes;
   for (char& c : nul_as_0200) {
     if (c == '\0') c = '\x80';
   }
-  if (nul_as_0200 == *theirs) {
+  if (nul_as_0200 == expected) {
     ++findings.explained["NUL from %c"];
     return;
   }
@@ -184,6 +206,9 @@ void compare_entry(const std::string& directory, const OracleEntry& theirs, Find
 
   CollectingStream out;
   ColorTerminal terminal(*ours, out);
+  // Our expander on the same strings in the same order as the terminal, to tell the strings it
+  // cannot expand.
+  StaticVariables statics;
   for (std::uint32_t color = 0; color < 8; ++color) {
     const auto produced = produce(out, [&] { return terminal.set_foreground_number(color); });
     const std::string what = where + " setaf " + std::to_string(color);
@@ -198,15 +223,21 @@ void compare_entry(const std::string& directory, const OracleEntry& theirs, Find
       findings.unexplained.push_back(what + ": ncurses has no setaf");
       continue;
     }
-    compare_sequence(what, found->second, produced, findings);
+    const TermParameter parameters[] = {static_cast<std::int32_t>(color)};
+    const auto expansion = expand_parameterized(ours->strings.at("setaf"), parameters, statics);
+    compare_sequence(what, found->second, expansion, produced, findings);
   }
   const auto reset = produce(out, [&] { return terminal.reset_attributes(); });
   if (!theirs.reset_cap) {
     if (reset.wrote || reset.error) {
       findings.unexplained.push_back(where + ": reset written without sgr0, sgr or op");
     }
+  } else if (!ours->strings.contains(*theirs.reset_cap)) {
+    findings.unexplained.push_back(where + ": we have no " + *theirs.reset_cap);
   } else {
-    compare_sequence(where + " reset (" + *theirs.reset_cap + ")", theirs.reset, reset, findings);
+    const auto expansion = expand_parameterized(ours->strings.at(*theirs.reset_cap), {}, statics);
+    compare_sequence(where + " reset (" + *theirs.reset_cap + ")", theirs.reset, expansion, reset,
+                     findings);
   }
 }
 

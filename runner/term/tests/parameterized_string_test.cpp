@@ -168,5 +168,52 @@ TEST(ExpandParameterized, BoundsHugeOutputAndDeepStacks) {
   EXPECT_EQ(std::get<ExpansionError>(too_deep).message, "the stack is deeper than 64 values");
 }
 
+struct PaddingCase {
+  std::string_view input;
+  std::string_view expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const PaddingCase& c) {
+  return os << "\"" << c.input << "\"";
+}
+
+const PaddingCase kPadding[] = {
+    // Padding specifications go, wherever they stand.
+    {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+    {"$<5>a$<10>b$<0>", "ab"},
+    {"a$<5*>b", "ab"},
+    {"a$<5/>b", "ab"},
+    {"a$<5*/>b$<5/*>c", "abc"},
+    {"a$<1.5>b$<20.0*/>c", "abc"},
+    {"$<2>$<3>", ""},
+    // Everything else is text, byte for byte.
+    {"", ""},
+    {"a$", "a$"},
+    {"$<", "$<"},
+    {"a$<5", "a$<5"},
+    {"$<x>", "$<x>"},
+    {"$<>", "$<>"},
+    {"$<*>", "$<*>"},
+    {"$<.5>", "$<.5>"},
+    {"$<1.>", "$<1.>"},
+    {"$<1.25>", "$<1.25>"},
+    {"$<5**>", "$<5**>"},
+    {"$<5//>", "$<5//>"},
+    {"$<5*x>", "$<5*x>"},
+    {"$<-5>", "$<-5>"},
+    {"$ <5>", "$ <5>"},
+    {"$$<5>", "$"},
+    {"$<$<5>>", "$<>"},
+    {"100$", "100$"},
+};
+
+class Padding : public ::testing::TestWithParam<PaddingCase> {};
+
+TEST_P(Padding, IsRemovedOnlyWhenWellFormed) {
+  EXPECT_EQ(remove_padding(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Padding, ::testing::ValuesIn(kPadding));
+
 }  // namespace
 }  // namespace velk

@@ -1,8 +1,14 @@
 #include "runner/term/terminal_entry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <ostream>
+#include <thread>
 
 #include "runner/term/tests/terminfo_builder.h"
 
@@ -144,6 +150,76 @@ TEST(TerminalEntry, RefusesOversizedFiles) {
   EXPECT_EQ(read_terminfo_file(tmp.str() + "/big"), std::nullopt);
   EXPECT_EQ(read_terminfo_file(tmp.str() + "/small"), "abc");
   EXPECT_EQ(read_terminfo_file(tmp.str() + "/absent"), std::nullopt);
+}
+
+TEST(TerminalEntry, TermWithASlashIsAsIfNoEntryWasFound) {
+  testing::TempDir tmp;
+  // Both would be reached by joining TERM to the database directory.
+  tmp.write("db/v/v/velk-test", entry_named("nested"));
+  tmp.write("outside/velk-test", entry_named("outside"));
+  const std::string db = tmp.str() + "/db";
+  for (const char* term : {"v/velk-test", "../outside/velk-test"}) {
+    SCOPED_TRACE(term);
+    EXPECT_EQ(loaded_name(MapEnvironment{{"TERM", term}, {"TERMINFO", db}}), std::nullopt);
+    EXPECT_EQ(
+        loaded_name(MapEnvironment{{"TERM", term}, {"TERMINFO", db}, {"MSYSCON", "mintty.exe"}}),
+        "cygwin");
+  }
+}
+
+// Runs `load` on a thread of its own. Should it still be running after a few seconds it is stuck
+// opening or reading the FIFO: a writer that opens and closes the FIFO releases it, so that the
+// test fails instead of hanging.
+template <typename Load>
+auto bounded_by_fifo(const std::string& fifo, Load load) {
+  auto running = std::async(std::launch::async, load);
+  if (running.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the lookup is waiting on the FIFO " << fifo;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ::close(fd);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  return running.get();
+}
+
+TEST(TerminalEntry, AFifoAtTheEntryPathCannotBeLoaded) {
+  testing::TempDir tmp;
+  std::filesystem::create_directories(tmp.path() / "first/v");
+  const std::string fifo = tmp.str() + "/first/v/velk-test";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  tmp.write("second/v/velk-test", entry_named("second"));
+  const std::string dirs = tmp.str() + "/first:" + tmp.str() + "/second";
+
+  EXPECT_EQ(bounded_by_fifo(fifo, [&] { return read_terminfo_file(fifo); }), std::nullopt);
+  // The FIFO exists, so it ends the search like any file that cannot be loaded.
+  EXPECT_EQ(
+      bounded_by_fifo(
+          fifo,
+          [&] {
+            return loaded_name(MapEnvironment{{"TERM", "velk-test"}, {"TERMINFO_DIRS", dirs}});
+          }),
+      std::nullopt);
+  EXPECT_EQ(bounded_by_fifo(fifo,
+                            [&] {
+                              return loaded_name(MapEnvironment{{"TERM", "velk-test"},
+                                                                {"TERMINFO_DIRS", dirs},
+                                                                {"MSYSCON", "mintty.exe"}});
+                            }),
+            "cygwin");
+}
+
+TEST(TerminalEntry, ReadsOnlyRegularFiles) {
+  testing::TempDir tmp;
+  tmp.write("file", "abc");
+  std::filesystem::create_symlink(tmp.path() / "file", tmp.path() / "link");
+  EXPECT_EQ(read_terminfo_file(tmp.str() + "/link"), "abc");
+  EXPECT_EQ(read_terminfo_file(tmp.str()), std::nullopt);
+  EXPECT_EQ(read_terminfo_file("/dev/null"), std::nullopt);
 }
 
 }  // namespace

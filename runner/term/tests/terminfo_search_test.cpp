@@ -122,5 +122,16 @@ TEST(TerminfoSearch, HexSubdirectoryIsTriedAfterTheCharacterOne) {
   EXPECT_EQ(find_terminfo_file("xterm", dirs), tmp.str() + "/a/x/xterm");
 }
 
+TEST(TerminfoSearch, TermWithASlashNamesNoFile) {
+  testing::TempDir tmp;
+  tmp.write("db/v/v/velk-test", "nested");
+  tmp.write("outside/velk-test", "outside");
+  const Dirs dirs = {tmp.str() + "/db"};
+  EXPECT_EQ(find_terminfo_file("v/velk-test", dirs), std::nullopt);
+  EXPECT_EQ(find_terminfo_file("../outside/velk-test", dirs), std::nullopt);
+  EXPECT_EQ(find_terminfo_file("../../../dev/stdin", Dirs{"/etc/terminfo", "/usr/share/terminfo"}),
+            std::nullopt);
+}
+
 }  // namespace
 }  // namespace velk
