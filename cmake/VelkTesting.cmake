@@ -1,5 +1,9 @@
 # velk_unit_tests(NAME SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+# Nothing at all when the tests are not built.
 function(velk_unit_tests name)
+  if(NOT VELK_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)

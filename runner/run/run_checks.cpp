@@ -285,26 +285,22 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   }
 
   Scheduler scheduler(options, writer, context, counters);
+  // The guard covers the checks' own run; whoever ends the process afterwards (the entry ends it
+  // at once when checks are left running) decides its status.
   arm_exit_guard();
   try {
     if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(benchmarks);
   } catch (...) {
     // An output error or memory exhaustion ends the run while other checks may still be running
     // on their threads: they must not find their slots and jobs freed under them.
+    disarm_exit_guard();
     scheduler.abandon_running();
-    if (scheduler.abandoned() != 0) {
-      abandoned_checks().jobs.push_back(std::move(owned_checks));
-    } else {
-      disarm_exit_guard();
-    }
+    if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_checks));
     throw;
   }
+  disarm_exit_guard();
 
-  if (scheduler.abandoned() != 0) {
-    abandoned_checks().jobs.push_back(std::move(owned_checks));
-  } else {
-    disarm_exit_guard();
-  }
+  if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_checks));
   counters.elapsed = Clock::now() - started;
   return RunVerdict{writer.run_finished(counters), scheduler.abandoned()};
 }
