@@ -53,6 +53,29 @@ void append_json_escaped(std::string& out, std::string_view bytes) {
   out.append(bytes.substr(run_start));
 }
 
+std::size_t json_escaped_size(std::string_view bytes) {
+  std::size_t size = bytes.size();
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!needs_escape(byte)) continue;
+    // Two-character escapes add one byte, "\u00xx" adds five.
+    switch (byte) {
+      case '"':
+      case '\\':
+      case '\b':
+      case '\t':
+      case '\n':
+      case '\f':
+      case '\r':
+        size += 1;
+        break;
+      default:
+        size += 5;
+    }
+  }
+  return size;
+}
+
 std::string json_escape(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,9 @@ namespace velk {
 void append_json_escaped(std::string& out, std::string_view bytes);
 
 std::string json_escape(std::string_view bytes);
+
+// The size of what `append_json_escaped` appends for `bytes`, so that a large value can be
+// reserved for once instead of being copied as its string grows.
+std::size_t json_escaped_size(std::string_view bytes);
 
 }  // namespace velk

@@ -2,6 +2,7 @@
 
 #include "runner/report/float_text.h"
 #include "runner/report/json_escape.h"
+#include "runner/support/utf8.h"
 
 namespace velk {
 
@@ -21,6 +22,38 @@ JsonLine& JsonLine::string(std::string_view name, std::string_view value) {
   append_json_escaped(text_, value);
   text_ += '"';
   return *this;
+}
+
+JsonLine& JsonLine::text(std::string_view name, std::string_view bytes) {
+  key(name);
+  text_ += '"';
+  utf8_lossy_pieces(bytes, [this](std::string_view piece) { append_json_escaped(text_, piece); });
+  text_ += '"';
+  return *this;
+}
+
+JsonLine& JsonLine::reserve(std::size_t more) {
+  text_.reserve(text_.size() + more + std::string_view(" }\n").size());
+  return *this;
+}
+
+namespace {
+
+// A member after the first: the separator, the quoted key, the colon and space, the value.
+std::size_t member_size(std::string_view name, std::size_t quoted_value_size) {
+  return 2 + 1 + json_escaped_size(name) + 3 + quoted_value_size;
+}
+
+}  // namespace
+
+std::size_t JsonLine::string_size(std::string_view name, std::string_view value) {
+  return member_size(name, json_escaped_size(value) + 2);
+}
+
+std::size_t JsonLine::text_size(std::string_view name, std::string_view bytes) {
+  std::size_t size = 0;
+  utf8_lossy_pieces(bytes, [&size](std::string_view piece) { size += json_escaped_size(piece); });
+  return member_size(name, size + 2);
 }
 
 JsonLine& JsonLine::count(std::string_view name, std::uint64_t value) {

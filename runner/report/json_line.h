@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,10 +17,21 @@ class JsonLine {
 
   // The value is escaped, whether outside text or one of the fixed event words.
   JsonLine& string(std::string_view key, std::string_view value);
+  // Captured output: the bytes as UTF-8 text with U+FFFD in place of invalid sequences, escaped,
+  // without a converted copy of the whole text on the way.
+  JsonLine& text(std::string_view key, std::string_view bytes);
   JsonLine& count(std::string_view key, std::uint64_t value);
   JsonLine& flag(std::string_view key, bool value);
   JsonLine& number(std::string_view key, double value);
   JsonLine& seconds(std::string_view key, std::chrono::nanoseconds value);
+
+  // Makes room for `more` bytes of members and the line's end, so that a line carrying large
+  // captured output is allocated once at its full size: growing it would copy it, and for a
+  // moment hold it twice.
+  JsonLine& reserve(std::size_t more);
+  // What `string` and `text` add to a line that already has members, for `reserve`.
+  static std::size_t string_size(std::string_view key, std::string_view value);
+  static std::size_t text_size(std::string_view key, std::string_view bytes);
 
   // The complete line, line feed included; leaves the builder empty.
   std::string finish();

@@ -1,7 +1,10 @@
 #include "runner/report/json_report_writer.h"
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "runner/report/json_line.h"
-#include "runner/support/utf8.h"
 
 namespace velk {
 namespace {
@@ -94,28 +97,36 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
     write_line(bench_line(result));
     return;
   }
+  // The member after the output, known first so that the line's size is known before the output
+  // is escaped into it.
+  std::optional<std::pair<std::string_view, std::string_view>> last_member;
+  switch (outcome.kind) {
+    case TestOutcome::Kind::FailureWithMessage:
+      last_member.emplace("message", outcome.message);
+      break;
+    case TestOutcome::Kind::TimeLimitExceeded:
+      last_member.emplace("reason", "time limit exceeded");
+      break;
+    case TestOutcome::Kind::Ignored:
+      if (result.descriptor.ignore_message) {
+        last_member.emplace("message", *result.descriptor.ignore_message);
+      }
+      break;
+    default:
+      break;
+  }
   JsonLine line;
   line.string("type", "test")
       .string("name", result.descriptor.name)
       .string("event", result_event(outcome.kind));
   if (result.exec_time) line.seconds("exec_time", *result.exec_time);
   const bool show = show_output_ || outcome.kind != TestOutcome::Kind::Ok;
-  if (show && !result.output.empty()) line.string("stdout", utf8_lossy(result.output));
-  switch (outcome.kind) {
-    case TestOutcome::Kind::FailureWithMessage:
-      line.string("message", outcome.message);
-      break;
-    case TestOutcome::Kind::TimeLimitExceeded:
-      line.string("reason", "time limit exceeded");
-      break;
-    case TestOutcome::Kind::Ignored:
-      if (result.descriptor.ignore_message) {
-        line.string("message", *result.descriptor.ignore_message);
-      }
-      break;
-    default:
-      break;
+  if (show && !result.output.empty()) {
+    std::size_t more = JsonLine::text_size("stdout", result.output);
+    if (last_member) more += JsonLine::string_size(last_member->first, last_member->second);
+    line.reserve(more).text("stdout", result.output);
   }
+  if (last_member) line.string(last_member->first, last_member->second);
   write_line(line.finish());
 }
 

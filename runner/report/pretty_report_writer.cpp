@@ -63,12 +63,17 @@ void PrettyReportWriter::write_time_annotation(const CheckResult& result) {
   }
 }
 
+void PrettyReportWriter::write_section(std::string_view title,
+                                       std::span<const CapturedOutput> entries) {
+  write_output_section(title, entries, [this](std::string_view piece) { out_->write_text(piece); });
+}
+
 bool PrettyReportWriter::run_finished(const RunCounters& counters) {
-  if (settings_.show_output) out_->write_text(output_section("successes", counters.successes));
+  if (settings_.show_output) write_section("successes", counters.successes);
   if (counters.failed != 0) {
-    if (!counters.failures.empty()) out_->write_text(output_section("failures", counters.failures));
+    if (!counters.failures.empty()) write_section("failures", counters.failures);
     if (!counters.time_failures.empty()) {
-      out_->write_text(output_section("failures (time limit exceeded)", counters.time_failures));
+      write_section("failures (time limit exceeded)", counters.time_failures);
     }
   }
   write_run_summary(*out_, counters, settings_.use_color);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "runner/report/console_output.h"
 #include "runner/report/console_settings.h"
 #include "runner/run/report_writer.h"
@@ -25,6 +28,8 @@ class PrettyReportWriter final : public ReportWriter {
 
  private:
   void write_time_annotation(const CheckResult& result);
+  // Writes an end-of-run section piece by piece, captured output straight from the counters.
+  void write_section(std::string_view title, std::span<const CapturedOutput> entries);
 
   ConsoleOutput* out_;
   ConsoleSettings settings_;

@@ -90,10 +90,15 @@ void TerseReportWriter::write_progress_count() {
   column_ = 0;
 }
 
+void TerseReportWriter::write_section(std::string_view title,
+                                      std::span<const CapturedOutput> entries) {
+  write_output_section(title, entries, [this](std::string_view piece) { out_->write_text(piece); });
+}
+
 bool TerseReportWriter::run_finished(const RunCounters& counters) {
-  if (settings_.show_output) out_->write_text(output_section("successes", counters.successes));
+  if (settings_.show_output) write_section("successes", counters.successes);
   // Time-limit failures have no section here: their failure lines and the count say enough.
-  if (counters.failed != 0) out_->write_text(output_section("failures", counters.failures));
+  if (counters.failed != 0) write_section("failures", counters.failures);
   write_run_summary(*out_, counters, settings_.use_color);
   if (const auto note = single_ignored_note(total_checks_, counters)) out_->write_text(*note);
   return counters.failed == 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 #include "runner/report/console_output.h"
 #include "runner/report/console_settings.h"
@@ -31,6 +33,8 @@ class TerseReportWriter final : public ReportWriter {
   void write_failure_line(const TestDescriptor& check);
   void write_bench_line_head(const TestDescriptor& check);
   void write_progress_count();
+  // Writes an end-of-run section piece by piece, captured output straight from the counters.
+  void write_section(std::string_view title, std::span<const CapturedOutput> entries);
 
   ConsoleOutput* out_;
   ConsoleSettings settings_;

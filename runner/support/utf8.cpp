@@ -72,6 +72,45 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+void utf8_lossy_pieces(std::string_view bytes, const std::function<void(std::string_view)>& piece,
+                       std::size_t chunk) {
+  if (chunk == 0) chunk = 1;
+  std::string buffer;
+  const auto flush = [&] {
+    if (buffer.empty()) return;
+    piece(buffer);
+    buffer.clear();
+  };
+  const auto gather = [&](std::string_view text) {
+    buffer.append(text);
+    if (buffer.size() >= chunk) flush();
+  };
+  const auto valid_run = [&](std::string_view run, bool last) {
+    if (run.empty()) return;
+    if (run.size() >= chunk || (last && buffer.empty())) {
+      flush();
+      piece(run);
+    } else {
+      gather(run);
+    }
+  };
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t invalid = 0;
+    const std::size_t n = sequence_length(bytes, i, &invalid);
+    if (n != 0) {
+      i += n;
+      continue;
+    }
+    valid_run(bytes.substr(run_start, i - run_start), false);
+    gather("\xEF\xBF\xBD");
+    i += invalid;
+    run_start = i;
+  }
+  valid_run(bytes.substr(run_start), true);
+  flush();
+}
+
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {

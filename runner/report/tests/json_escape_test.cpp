@@ -58,5 +58,15 @@ TEST(JsonEscape, AppendKeepsWhatIsThere) {
   EXPECT_EQ(out, "{\"x\\ny");
 }
 
+TEST(JsonEscape, SizeIsWhatEscapingAppends) {
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(json_escaped_size(byte_text(byte)), json_escape(byte_text(byte)).size()) << byte;
+  }
+  const std::string texts[] = {"", "plain", "a\"b\\c\td\x1b\x7f\n\xC3\xA9\xFF", "\n\n\n"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(json_escaped_size(text), json_escape(text).size()) << text;
+  }
+}
+
 }  // namespace
 }  // namespace velk

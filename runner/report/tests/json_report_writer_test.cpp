@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "runner/report/json_escape.h"
+#include "runner/report/json_line.h"
 #include "runner/support/output_stream.h"
+#include "runner/support/utf8.h"
 
 namespace velk {
 namespace {
@@ -189,6 +192,40 @@ TEST(JsonReportWriter, ListingLines) {
             "\"end_col\": 48 }\n"
             "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 1, "
             "\"total\": 2, \"ignored\": 1 }\n");
+}
+
+// A long output reaches the line converted and escaped exactly as a short one, invalid
+// sequences across the converter's piece boundaries and escapes everywhere included.
+TEST(JsonReportWriter, LongOutputIsEscapedLossyText) {
+  std::string output;
+  while (output.size() < 3 * kLossyPieceBytes) output += "line \"q\"\t\\ \xC3\xA9\x01\n";
+  output.insert(kLossyPieceBytes - 1, "\xE2\x82");
+  output.insert(2 * kLossyPieceBytes - 2, "\xFF\xF0\x9F\x98\x80\xF0\x9F");
+  const CheckResult r = result(TestOutcome::failure_with_message("m \"x\""), output);
+  EXPECT_EQ(finished_line(r), "{ \"type\": \"test\", \"name\": \"" + std::string(kName) +
+                                  "\", \"event\": \"failed\", \"stdout\": \"" +
+                                  json_escape(utf8_lossy(output)) +
+                                  "\", \"message\": \"m \\\"x\\\"\" }\n");
+}
+
+// `reserve` is only as good as these sizes: a line that outgrows its reservation is copied.
+TEST(JsonLine, MemberSizesAreWhatMembersAdd) {
+  const std::string values[] = {
+      "", "plain", "a\"b\\c\n\x1b\x7f", "x\xFFy\xE2\x82", std::string(70000, '\n') + "\xC0",
+  };
+  const auto line_size = [](const auto& add) {
+    JsonLine line;
+    line.string("type", "test");
+    add(line);
+    return line.finish().size();
+  };
+  const std::size_t base = line_size([](JsonLine&) {});
+  for (const std::string& value : values) {
+    EXPECT_EQ(line_size([&](JsonLine& l) { l.string("stdout", value); }) - base,
+              JsonLine::string_size("stdout", value));
+    EXPECT_EQ(line_size([&](JsonLine& l) { l.text("st\"out", value); }) - base,
+              JsonLine::text_size("st\"out", value));
+  }
 }
 
 class RecordingStream final : public OutputStream {

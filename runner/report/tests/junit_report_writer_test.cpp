@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runner/report/xml_escape.h"
+#include "runner/run/run_counters_update.h"
 #include "runner/support/output_stream.h"
 
 namespace velk {
@@ -44,13 +47,24 @@ RunCounters counters(std::size_t failed, std::size_t total, std::size_t ignored)
   return c;
 }
 
+// Reports each result and then counts it, as the runner does: the counts come from `final_counts`,
+// the lists of captured output (which the writer reads back at the end) from counting.
 std::string run_document(const std::vector<CheckResult>& results, const RunCounters& final_counts,
                          bool show_output = false) {
   StringOutputStream out;
   JunitReportWriter writer(out, show_output);
   writer.run_started(final_counts.total, std::nullopt);
-  for (const CheckResult& r : results) writer.check_finished(r, RunCounters{});
-  writer.run_finished(final_counts);
+  RunCounters counted;
+  for (const CheckResult& r : results) {
+    writer.check_finished(r, counted);
+    count_result(counted, r);
+  }
+  RunCounters finals = final_counts;
+  finals.successes = std::move(counted.successes);
+  finals.failures = std::move(counted.failures);
+  finals.time_failures = std::move(counted.time_failures);
+  finals.ignores = std::move(counted.ignores);
+  writer.run_finished(finals);
   return out.text();
 }
 
@@ -146,6 +160,33 @@ TEST(JunitReportWriter, NamesAreEscapedAndKeptInArrivalOrder) {
                      "<testcase classname=\"integration\" name=\"tests::b\" time=\"0\"/>"));
 }
 
+// The runner moves each output into its counters once the writer has seen the result, and
+// appends a failure message to it; the document shows each output as the writer saw it.
+TEST(JunitReportWriter, OutputsAsReportedWhateverTheCountersAppend) {
+  const std::string big = std::string(200000, 'b') + "\n]]>";
+  CheckResult other = result(TestOutcome::ok(), "passed\n");
+  other.descriptor.name = "tests::other";
+  const std::vector<CheckResult> results = {
+      result(TestOutcome::failure_with_message("note me"), "first"),
+      other,
+      result(TestOutcome::time_limit_exceeded(), "slow"),
+      result(TestOutcome::failure(), big),
+      result(TestOutcome::ok()),
+  };
+  EXPECT_EQ(
+      run_document(results, counters(3, 5, 0), true),
+      document(3, 5, 0,
+               kCaseStart +
+                   " time=\"0\"><failure message=\"note me\" type=\"assert\"/>"
+                   "<system-out><![CDATA[first]]></system-out></testcase>"
+                   "<testcase classname=\"tests\" name=\"other\" time=\"0\">"
+                   "<system-out><![CDATA[passed]]>&#xA;<![CDATA[]]></system-out>"
+                   "</testcase>" +
+                   kCaseStart + " time=\"0\"><failure type=\"timeout\"/></testcase>" + kCaseStart +
+                   " time=\"0\"><failure type=\"assert\"/><system-out>" + cdata_text(big) +
+                   "</system-out></testcase>" + kCaseStart + " time=\"0\"/>"));
+}
+
 TEST(JunitReportWriter, VerdictFollowsFailedCount) {
   StringOutputStream out;
   JunitReportWriter writer(out, false);
@@ -178,8 +219,12 @@ TEST(JunitReportWriter, EachPieceIsOneWriteAndTheLineFeedIsLast) {
   RecordingStream out;
   JunitReportWriter writer(out, false);
   writer.run_started(1, std::nullopt);
-  writer.check_finished(result(TestOutcome::failure(), "a\nb"), RunCounters{});
-  writer.run_finished(counters(1, 1, 0));
+  RunCounters counts;
+  counts.total = 1;
+  const CheckResult failed = result(TestOutcome::failure(), "a\nb");
+  writer.check_finished(failed, counts);
+  count_result(counts, failed);
+  writer.run_finished(counts);
   const std::vector<std::string> expected = {
       kDeclaration,
       "<testsuites>",

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
+
+#include "runner/support/utf8.h"
 
 namespace velk {
 namespace {
@@ -118,6 +123,90 @@ TEST(CdataText, ReadsBackToTheOutput) {
   };
   for (const std::string& output : outputs) {
     EXPECT_EQ(read_back(cdata_text(output)), output) << output;
+  }
+}
+
+// CDATA text as it was built before it was written in one pass: the output converted whole, then
+// filtered, then cut at line ends, each piece's "]]>" and "<?" replaced in turn.
+std::string joined_cdata_text(std::string_view bytes) {
+  const std::string text = utf8_lossy(bytes);
+  std::string chars;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+      chars += "\xEF\xBF\xBD";
+    } else if (text.compare(i, 3, "\xEF\xBF\xBE") == 0 || text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      chars += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      chars += text[i];
+    }
+  }
+  const auto replace_all = [](std::string_view in, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at = in.find(from); at != std::string_view::npos; at = in.find(from, start)) {
+      out.append(in.substr(start, at - start)).append(to);
+      start = at + from.size();
+    }
+    return out.append(in.substr(start));
+  };
+  const std::string_view view(chars);
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = view.find_first_of("\r\n", start);
+    const std::string_view piece = view.substr(start, end - start);
+    const bool last = end == std::string_view::npos;
+    if (!piece.empty() || start == 0 || last) {
+      out += "<![CDATA[" +
+             replace_all(replace_all(piece, "]]>", "]]]]><![CDATA[>"), "<?", "<]]><![CDATA[?") +
+             "]]>";
+    }
+    if (last) break;
+    out += view[end] == '\n' ? "&#xA;" : "&#xD;";
+    start = end + 1;
+  }
+  return out;
+}
+
+// Texts made of the pieces that CDATA writing treats specially, short ones and ones long enough
+// to be converted in several pieces, against the text built the old way.
+TEST(CdataText, SameAsBuildingItWhole) {
+  const std::string_view tokens[] = {
+      "]",
+      ">",
+      "<",
+      "?",
+      "\n",
+      "\r",
+      "a",
+      "]]>",
+      "<?",
+      "\xC3\xA9",
+      "\xFF",
+      "\xE2\x82",
+      "\x01",
+      "\t",
+      "\xEF\xBF\xBE",
+      "\xEF\xBF\xBF",
+      "\xF0\x9F\x98\x80",
+      "<![CDATA[",
+  };
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (const std::size_t size : {1, 2, 3, 5, 8, 20, 100, 200000}) {
+    for (int round = 0; round < (size > 1000 ? 3 : 200); ++round) {
+      std::string input;
+      while (input.size() < size) {
+        input += tokens[next() % std::size(tokens)];
+        // Long plain stretches, so that long inputs mix views with converted pieces.
+        if (size > 1000 && next() % 64 == 0) input += std::string(next() % 90000, 'p');
+      }
+      ASSERT_EQ(cdata_text(input), joined_cdata_text(input)) << input;
+    }
   }
 }
 
