@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 namespace velk {
 
@@ -9,9 +11,32 @@ enum class BacktraceStyle { Off, Short, Full };
 // From VELK_BACKTRACE: unset or "0" is Off, "full" is Full, any other value Short.
 BacktraceStyle backtrace_style_from_environment();
 
-// The calling thread's stack as "stack backtrace:\n" and one numbered line per frame with its
-// demangled name. The short style leaves out the frames of the fault reporting itself and of the
-// C++ and C runtimes.
+// One frame of a stack, innermost first. A function inlined into another is a frame of its own,
+// at the same address as its caller. `function` is demangled ("<unknown>" when no symbol covers
+// the address); `file` is empty when no line table covers it.
+struct BacktraceFrame {
+  std::string function;
+  std::string file;
+  int line = 0;
+};
+
+// The calling thread's stack, innermost frame first: the function that called this one at the
+// top. Function names come from the debug information, or from the symbol tables where there is
+// none; files and lines only from the debug information.
+std::vector<BacktraceFrame> current_stack();
+
+// The frames that a short backtrace shows, out of a whole stack: those from the abort down to the
+// check's body. It drops the frames above the abort (the fault report composing itself, the C++
+// runtime's unwinding or terminate handling) and those below the body (the runner that called it
+// and the call machinery in between, thread and process start-up).
+std::vector<BacktraceFrame> short_backtrace_frames(std::span<const BacktraceFrame> stack);
+
+// The backtrace part of a fault report: "stack backtrace:\n", then per frame a line with its
+// number and function and, where the line is known, a line "at {file}:{line}" below it. The short
+// style shows short_backtrace_frames and ends with a note on how to see all of them.
+std::string format_backtrace(std::span<const BacktraceFrame> stack, BacktraceStyle style);
+
+// format_backtrace of the calling thread's stack; empty for Off.
 std::string capture_backtrace(BacktraceStyle style);
 
 }  // namespace velk

@@ -2,11 +2,14 @@
 status 101: an argument that is not UTF-8 and malformed environment settings. Also the backtrace
 setting of the fault report."""
 
+import os
+import re
 import unittest
+from dataclasses import dataclass
 
 from fixture_expected import header, summary
-from harness import (ANY, E2ETestCase, FIXTURES, HINT, SELFTEST, UNSTABLE, UNSTABLE_ENV, call_site,
-                     clean_env, fault_report, lines, mask, run)
+from harness import (ANY, E2ETestCase, FAULTS, FIXTURES, HINT, SELFTEST, SOURCE_DIR, UNSTABLE,
+                     UNSTABLE_ENV, call_site, clean_env, fault_report, lines, mask, run)
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"
 PASSING_RUN = lines("", "running 1 test", f"test {NAME} ... ok", "",
@@ -125,6 +128,38 @@ class ShuffleSeedVariable(E2ETestCase):
                                   expected)
 
 
+def source_line(path: str, text: str) -> str:
+    """"path:line" of the one line of the source file `path` that contains `text`."""
+    with open(os.path.join(SOURCE_DIR, path), encoding="utf-8") as source:
+        numbers = [number for number, line in enumerate(source, start=1) if text in line]
+    if len(numbers) != 1:
+        raise AssertionError(f"{text!r} is on {len(numbers)} lines of {path}")
+    return f"{path}:{numbers[0]}"
+
+
+@dataclass
+class Frame:
+    name: str
+    at: str  # "file:line", or "" when no line table covers the frame
+
+
+FRAME = re.compile(r"( *)(\d+): ([^\n]*)\n(?: {13}at ([^\n]*)\n)?")
+SHORT_NOTE = ("note: Some details are omitted, run with `VELK_BACKTRACE=full` for a verbose "
+              "backtrace.\n")
+
+
+def parse_frames(test, text):
+    """The frames of a backtrace's lines (without its first line), numbered from 0 right-aligned
+    in four columns, each with its "at" line where the frame's source line is known."""
+    frames, position = [], 0
+    while match := FRAME.match(text, position):
+        test.assertEqual(match[1] + match[2], f"{len(frames):>4}", text)
+        frames.append(Frame(match[3], match[4] or ""))
+        position = match.end()
+    test.assertEqual(text[position:], "", "lines that are no frame")
+    return frames
+
+
 class BacktraceSetting(E2ETestCase):
     LOCATION = call_site("fixtures/fixture_suite.cpp", "velk::assert_eq(2 + 2, 5);",
                          "velk::assert_eq(")
@@ -141,24 +176,82 @@ class BacktraceSetting(E2ETestCase):
                 + report_tail + "\n\nfailures:\n    fixture::fails_equality\n"
                 + summary(passed=0, failed=1, ignored=0, filtered_out=19))
 
+    def backtrace_of_failing(self, **env):
+        """Runs the failing check; checks that all around the backtrace is as usual and returns
+        the backtrace's lines after "stack backtrace:"."""
+        prefix, suffix = self.expected("stack backtrace:\n<BACKTRACE>").split("<BACKTRACE>")
+        result = self.run_failing(**env)
+        self.assertEqual((result.stderr, result.status), (b"", 101))
+        stdout = mask(result.stdout).decode("utf-8", "replace")
+        self.assertNotIn(HINT, stdout)
+        self.assertTrue(stdout.startswith(prefix), stdout)
+        self.assertTrue(stdout.endswith(suffix), stdout)
+        return stdout[len(prefix):len(stdout) - len(suffix)]
+
     def test_off_gives_the_hint(self):
         for env in ({}, {"VELK_BACKTRACE": "0"}):
             with self.subTest(env=env):
                 self.assertOutput(self.run_failing(**env), self.expected(HINT), status=101)
 
-    def test_on_gives_a_backtrace_instead_of_the_hint(self):
-        # The backtrace's own lines are the implementation's; around them all is as usual.
-        prefix, suffix = self.expected("stack backtrace:\n<BACKTRACE>").split("<BACKTRACE>")
+    def test_short_shows_the_frames_from_the_abort_to_the_check_body(self):
+        body_line = self.LOCATION.rsplit(":", 1)[0]
+        for value in ("1", "yes"):
+            with self.subTest(value=value):
+                backtrace = self.backtrace_of_failing(VELK_BACKTRACE=value)
+                self.assertTrue(backtrace.endswith(SHORT_NOTE), backtrace)
+                frames = parse_frames(self, backtrace[:-len(SHORT_NOTE)])
+                # From the abort, through the assertion, to the check's body (a lambda, so its
+                # function is the lambda's call operator) at the assertion's line, and nothing
+                # of the fault report above or of the runner below.
+                self.assertTrue(frames[0].name.startswith("velk::abort("), backtrace)
+                self.assertTrue(frames[0].at.startswith("runner/support/abort.cpp:"), backtrace)
+                self.assertTrue(any("velk::assert_eq<int, int>" in f.name for f in frames),
+                                backtrace)
+                self.assertIn("operator()", frames[-1].name, backtrace)
+                self.assertEqual(frames[-1].at, body_line, backtrace)
+
+    def test_full_names_every_frame_of_our_own_code_with_its_line(self):
+        backtrace = self.backtrace_of_failing(VELK_BACKTRACE="full")
+        frames = parse_frames(self, backtrace)
+        # Full means the fault report's own frames and the runner's are there too.
+        names = "\n".join(f.name for f in frames)
+        for function in ("velk::capture_backtrace", "velk::write_fault_report", "velk::abort",
+                         "velk::execute_check"):
+            self.assertIn(function, names, backtrace)
+        # Our own code (paths relative to the source root) all has names; only the C library's
+        # start of a thread below it may have none.
+        ours = [i for i, f in enumerate(frames) if f.at and not f.at.startswith(("/", "."))]
+        self.assertGreater(len(ours), 5, backtrace)
+        for frame in frames[:ours[-1] + 1]:
+            self.assertNotEqual(frame.name, "<unknown>", backtrace)
+        for frame in frames:
+            if frame.name.startswith("velk::"):
+                self.assertRegex(frame.at, r"^runner/[a-z_/]+\.(cpp|h):\d+$", backtrace)
+
+    def test_the_smallest_check_stack_still_gets_its_backtrace(self):
+        # Looking lines up in the debug information takes more stack than such a thread has.
         for value in ("1", "full"):
             with self.subTest(value=value):
-                result = self.run_failing(VELK_BACKTRACE=value)
-                self.assertEqual((result.stderr, result.status), (b"", 101))
-                stdout = mask(result.stdout).decode("utf-8", "replace")
-                self.assertNotIn(HINT, stdout)
-                self.assertTrue(stdout.startswith(prefix), stdout)
-                self.assertTrue(stdout.endswith(suffix), stdout)
-                backtrace = stdout[len(prefix):len(stdout) - len(suffix)]
-                self.assertRegex(backtrace, r"^([^\n]+\n)+$")
+                backtrace = self.backtrace_of_failing(VELK_BACKTRACE=value, VELK_MIN_STACK="1")
+                self.assertIn(self.LOCATION.rsplit(":", 1)[0], backtrace)
+
+    def test_an_exception_through_noexcept_shows_where_it_was_thrown(self):
+        # The terminate handler reports it: the runtime's throw and terminate frames are left out.
+        result = run(FAULTS, "--exact", "faults::exception_leaves_noexcept",
+                     env=clean_env(VELK_BACKTRACE="1"))
+        report = result.stderr.decode()
+        self.assertIn("\nthrown through noexcept\nstack backtrace:\n", report)
+        backtrace = report.split("stack backtrace:\n", 1)[1]
+        self.assertTrue(backtrace.endswith(SHORT_NOTE), backtrace)
+        frames = parse_frames(self, backtrace[:-len(SHORT_NOTE)])
+        path = "fixtures/fault_suite.cpp"
+        self.assertEqual([f.at for f in frames],
+                         [source_line(path, "void throw_plain() {"),
+                          source_line(path, "void leaves_noexcept() noexcept"),
+                          source_line(path, "    leaves_noexcept();")], backtrace)
+        self.assertIn("throw_plain", frames[0].name)
+        self.assertIn("leaves_noexcept", frames[1].name)
+        self.assertIn("operator()", frames[2].name)
 
 
 if __name__ == "__main__":
