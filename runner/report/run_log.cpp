@@ -14,7 +14,15 @@ namespace velk {
 RunLog RunLog::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw OutputError::from_errno(errno);
-  return RunLog(fd);
+  if (fd > 2) return RunLog(fd);
+  // A standard stream was closed, and open handed out its descriptor: the log would take in the
+  // report or the error lines meant for that stream. It moves out of their way, so that writes to
+  // the closed stream fail as they should.
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  if (moved < 0) throw OutputError::from_errno(error);
+  return RunLog(moved);
 }
 
 RunLog::RunLog(RunLog&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

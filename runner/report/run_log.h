@@ -12,7 +12,9 @@ namespace velk {
 // that ends early leaves every line written so far. Owns the descriptor; move-only.
 class RunLog {
  public:
-  // Creates `path` (permission bits 0666 less the umask) or empties it. Throws OutputError.
+  // Creates `path` (permission bits 0666 less the umask) or empties it. The descriptor is closed
+  // on exec and never one of the standard streams', even when one of those is closed. Throws
+  // OutputError.
   static RunLog open(const std::string& path);
 
   RunLog(RunLog&& other) noexcept;

@@ -3,12 +3,13 @@ report format; and what happens when it cannot be opened."""
 
 import os
 import re
+import subprocess
 import tempfile
 import unittest
 
 from fixture_facts import ESCAPE_NAME, OUTPUT, SUITE_NAMES, but_passes_message
-from harness import (E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env, lines,
-                     mask, run)
+from harness import (ANY, BIN_DIR, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, Result,
+                     clean_env, lines, mask, run)
 from report_readers import jq_values
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"
@@ -204,6 +205,29 @@ class FixtureLog(LogTestCase):
                 result, log = self.logged(FIXTURES, "--list", fmt=fmt)
                 self.assertEqual(log, expected)
                 self.assertEqual((result.stderr, result.status), (WARNING, 0))
+
+
+class ClosedStandardOutput(LogTestCase):
+    def run_without_stdout(self, *args):
+        """Runs the self-test with the log file and its standard output closed, as `>&-` does."""
+        path = os.path.abspath(os.path.join(BIN_DIR, SELFTEST))
+        completed = subprocess.run([path, *UNSTABLE, "--logfile", self.log, *args], env=ENV,
+                                   stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   preexec_fn=lambda: os.close(1), timeout=60)
+        with open(self.log, "rb") as log:
+            return Result(b"", completed.stderr, completed.returncode), log.read()
+
+    def test_the_log_never_takes_the_place_of_standard_output(self):
+        # Opened first, the log would get the closed stream's descriptor, and the report with it.
+        for fmt in FORMATS:
+            for args, what in (((), "running"), (("--list",), "listing")):
+                with self.subTest(format=fmt, args=args):
+                    result, log = self.run_without_stdout("--format", fmt, *args)
+                    # The report's first write fails, before any check is logged.
+                    self.assertOutputLike(
+                        result, stderr=WARNING + f"error: io error when {what} tests: {ANY}\n"
+                        .encode(), status=101)
+                    self.assertEqual(log, b"")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "runner/report/run_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,40 @@ TEST_F(RunLogFile, TruncatesAnExistingFile) {
   log.log_result(result(TestOutcome::ok(), 1ms));
   // Nothing is buffered: the lines are in the file while the log is still open.
   EXPECT_EQ(contents(), "test " + std::string(kName) + "\nok " + kName + " <0.001s>\n");
+}
+
+// The descriptor of the log that refers to `path`, or -1.
+int descriptor_of(const std::string& path) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) {
+      return std::stoi(entry.path().filename().string());
+    }
+  }
+  return -1;
+}
+
+TEST_F(RunLogFile, NeverTakesTheDescriptorOfAClosedStandardStream) {
+  // Standard input stands in for the three: closing standard output would silence the test.
+  const int saved = ::dup(0);
+  ASSERT_GE(saved, 0);
+  ::close(0);
+  int log_fd = -1;
+  int flags = -1;
+  bool zero_stays_closed = false;
+  {
+    RunLog log = RunLog::open(path_);
+    zero_stays_closed = ::fcntl(0, F_GETFD) == -1 && errno == EBADF;
+    log_fd = descriptor_of(std::filesystem::canonical(path_).string());
+    flags = log_fd >= 0 ? ::fcntl(log_fd, F_GETFD) : -1;
+    log.log_result(result(TestOutcome::ok()));
+  }
+  ::dup2(saved, 0);
+  ::close(saved);
+  EXPECT_TRUE(zero_stays_closed);
+  EXPECT_GE(log_fd, 3);
+  EXPECT_EQ(flags, FD_CLOEXEC);
+  EXPECT_EQ(contents(), "ok " + std::string(kName) + "\n");
 }
 
 TEST_F(RunLogFile, OpenFailureIsAnOutputError) {
