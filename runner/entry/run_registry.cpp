@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "runner/cli/command_line.h"
 #include "runner/cli/environment_settings.h"
+#include "runner/entry/check_stack_size.h"
 #include "runner/entry/writer_choice.h"
 #include "runner/report/logging_report_writer.h"
 #include "runner/report/run_log.h"
@@ -39,18 +39,6 @@ std::vector<std::string> collect_arguments(int argc, char** argv) {
     args.push_back(std::move(arg));
   }
   return args;
-}
-
-// VELK_MIN_STACK: the stack size of check threads in bytes. A value that is not a plain number
-// keeps the default rather than ending the run: the setting is a tuning knob, not a contract.
-std::size_t check_stack_size(const Environment& env) {
-  constexpr std::size_t kDefault = 2 * 1024 * 1024;
-  const std::optional<std::string> value = env.text("VELK_MIN_STACK");
-  if (!value) return kDefault;
-  std::size_t size = 0;
-  const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), size);
-  if (error != std::errc() || end != value->data() + value->size() || size == 0) return kDefault;
-  return size;
 }
 
 // Keeps the run's hooks installed for the length of the run only, so help, listings and whatever

@@ -214,8 +214,8 @@ class Scheduler {
     slot->completions = std::move(completions);
     exit_guard_check_started(job.entry.descriptor.name);
     CheckThread thread;
-    const int rc =
-        thread.start(context_.stack_size, run_on_check_thread, slot.get(), context_.create_thread);
+    const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
+                                slot.get(), context_.create_thread);
     if (rc == 0) {
       slot->thread = thread;
     } else if (rc == EAGAIN) {

@@ -21,15 +21,13 @@ struct StartPack {
   std::shared_ptr<CheckContext> context;
 };
 
-void* start_in_check_context(void* raw) {
-  std::unique_ptr<StartPack> pack(static_cast<StartPack*>(raw));
+void* run_in_check_context(std::unique_ptr<StartPack> pack) {
   // The new thread shares the context for as long as it runs, even past the end of its check.
   const std::shared_ptr<CheckContext> context = std::move(pack->context);
   void* (*const routine)(void*) = pack->routine;
   void* const arg = pack->arg;
   pack.reset();
   set_thread_check_context(context.get());
-  CrashStack crash_stack;
   try {
     return routine(arg);
   } catch (const abi::__forced_unwind&) {
@@ -40,6 +38,24 @@ void* start_in_check_context(void* raw) {
     context->record_thread_abort(current_exception_message("<unknown>"));
     return nullptr;
   }
+}
+
+void* start_in_check_context(void* raw) {
+  return run_in_check_context(std::unique_ptr<StartPack>(static_cast<StartPack*>(raw)));
+}
+
+// The same with an alternate signal stack in the thread's first frame, for threads whose stack
+// has room for it besides their own code.
+void* start_in_check_context_with_crash_stack(void* raw) {
+  CrashStack crash_stack;
+  return run_in_check_context(std::unique_ptr<StartPack>(static_cast<StartPack*>(raw)));
+}
+
+// Threads asked for with a small stack keep all of it for their own code.
+bool has_room_for_crash_stack(const pthread_attr_t* attr) {
+  std::size_t size = 0;
+  if (attr == nullptr || pthread_attr_getstacksize(attr, &size) != 0) return true;  // default
+  return size >= 8 * CrashStack::kBytes;
 }
 
 }  // namespace
@@ -75,7 +91,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
     return real_create(thread, attr, routine, arg);
   }
   auto* pack = new velk::StartPack{routine, arg, velk::t_context->shared_from_this()};
-  const int rc = real_create(thread, attr, velk::start_in_check_context, pack);
+  const int rc = real_create(thread, attr,
+                             velk::has_room_for_crash_stack(attr)
+                                 ? velk::start_in_check_context_with_crash_stack
+                                 : velk::start_in_check_context,
+                             pack);
   if (rc != 0) delete pack;
   return rc;
 }

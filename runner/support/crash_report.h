@@ -16,14 +16,17 @@ void install_crash_reports();
 // at the top of a thread's stack (its start routine), far above where an overflow happens.
 class CrashStack {
  public:
+  // Room for the kernel's signal frame (a few KiB with AVX-512 state) and the small handler. A
+  // thread that carries one needs this much stack on top of what its own code uses.
+  static constexpr std::size_t kBytes = 16384;
+
   CrashStack() noexcept;
   ~CrashStack();
   CrashStack(const CrashStack&) = delete;
   CrashStack& operator=(const CrashStack&) = delete;
 
  private:
-  // Room for the kernel's signal frame (a few KiB with AVX-512 state) and the small handler.
-  alignas(16) char bytes_[16384];
+  alignas(16) char bytes_[kBytes];
   bool installed_ = false;
 };
 

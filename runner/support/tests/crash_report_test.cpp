@@ -1,0 +1,73 @@
+#include "runner/support/crash_report.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <csignal>
+#include <string>
+
+#include "runner/support/thread_name.h"
+
+namespace velk {
+namespace {
+
+std::string report(std::string_view name, long id, int signal, std::size_t room = 512) {
+  char out[512];
+  return std::string(out, format_crash_report(out, room, name.data(), name.size(), id, signal));
+}
+
+TEST(CrashReport, NamesTheThreadItsIdAndTheSignal) {
+  struct Case {
+    int signal;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {SIGSEGV, "SIGSEGV (invalid memory reference)"},
+      {SIGBUS, "SIGBUS (bus error)"},
+      {SIGFPE, "SIGFPE (arithmetic error)"},
+      {SIGILL, "SIGILL (illegal instruction)"},
+      {SIGABRT, "SIGABRT (aborted)"},
+      {SIGUSR1, std::to_string(SIGUSR1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(report("m::check", 4242, c.signal),
+              "\nthread 'm::check' (4242) crashed with signal " + c.tail + "\n");
+  }
+}
+
+TEST(CrashReport, IsCutToTheRoomGiven) {
+  EXPECT_EQ(report("m::check", 7, SIGSEGV, 12), "\nthread 'm::");
+}
+
+// Recurses until the stack runs out; the volatile array keeps every frame real, and the volatile
+// limit keeps the compiler from seeing that the recursion never ends.
+volatile int g_depth_limit = 1 << 30;
+
+int overflow(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_depth_limit) return 0;
+  return overflow(depth + 1) + frame[0];
+}
+
+void* overflow_with_crash_stack(void*) {
+  set_current_thread_name("m::recurses");
+  CrashStack crash_stack;
+  overflow(0);
+  return nullptr;
+}
+
+TEST(CrashReportDeathTest, AStackOverflowOnACheckThreadIsReported) {
+  EXPECT_EXIT(
+      {
+        install_crash_reports();
+        pthread_t thread;
+        pthread_create(&thread, nullptr, overflow_with_crash_stack, nullptr);
+        pthread_join(thread, nullptr);
+      },
+      testing::KilledBySignal(SIGSEGV),
+      "\nthread 'm::recurses' \\([0-9]+\\) crashed with signal SIGSEGV");
+}
+
+}  // namespace
+}  // namespace velk
