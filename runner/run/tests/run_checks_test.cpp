@@ -156,6 +156,25 @@ TEST(RunChecks, AnAbortOnAThreadTheCheckStartedIsTheChecksAbort) {
   }
 }
 
+TEST(RunChecks, AnAbortOnAThreadThatOutlivesItsCheckEndsOnlyThatThread) {
+  static std::atomic<bool> aborted{false};
+  install_output_routing();
+  enable_thread_start_hook(true);
+  const std::vector<CheckEntry> entries = {check("leaves_a_thread", [] {
+    std::thread([] {
+      std::this_thread::sleep_for(50ms);
+      aborted = true;
+      abort("after the check");
+    }).detach();
+  })};
+  RecordingWriter writer;
+  EXPECT_TRUE(run_checks({}, entries, writer, threads(1)).passed);
+  enable_thread_start_hook(false);
+  while (!aborted) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(50ms);  // the process is still here after the thread's abort
+  SUCCEED();
+}
+
 TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
   const std::vector<CheckEntry> entries = {check("m::c", [] {}).should_abort()};
   RecordingWriter writer;
