@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "runner/term/color_terminal.h"
@@ -90,10 +90,39 @@ std::string printable(std::string_view bytes) {
   return text;
 }
 
+// The length of the delay `$<digits[.digit][*|*/|/|/*]>` at `at`, or 0. Written out here rather
+// than taken from the runner, so that the oracle stays independent of the code it checks.
+// (std::regex would do, but g++ 12 reports false uninitialized reads inside it under ASan.)
+std::size_t delay_length(const std::string& text, std::size_t at) {
+  std::size_t i = at;
+  const auto digit = [&](std::size_t k) {
+    return k < text.size() && text[k] >= '0' && text[k] <= '9';
+  };
+  if (text.compare(i, 2, "$<") != 0) return 0;
+  i += 2;
+  if (!digit(i)) return 0;
+  while (digit(i)) ++i;
+  if (i < text.size() && text[i] == '.' && digit(i + 1)) i += 2;
+  for (const char* suffix : {"*/", "/*", "*", "/"}) {
+    if (text.compare(i, std::strlen(suffix), suffix) == 0) {
+      i += std::strlen(suffix);
+      break;
+    }
+  }
+  return i < text.size() && text[i] == '>' ? i + 1 - at : 0;
+}
+
 // A sequence as a terminal gets it from tputs: ncurses' expansion without its delays.
 std::string without_padding(const std::string& theirs) {
-  static const std::regex padding(R"(\$<[0-9]+(\.[0-9])?(\*/?|/\*?)?>)");
-  return std::regex_replace(theirs, padding, "");
+  std::string text;
+  for (std::size_t i = 0; i < theirs.size();) {
+    if (const std::size_t n = delay_length(theirs, i); n != 0) {
+      i += n;
+    } else {
+      text += theirs[i++];
+    }
+  }
+  return text;
 }
 
 // Compares one sequence: ncurses' expansion (nothing when tiparm failed) with what our terminal
