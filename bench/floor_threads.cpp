@@ -1,12 +1,15 @@
 // The least a thread-per-check runner can cost: create and join one thread per check, with the
-// same stack size the runner asks for, and do nothing else. Keeps at most `parallel` threads
-// alive, joining the oldest before starting the next, as a runner with that many workers would.
+// same stack size the runner asks for, name the thread after its check from inside it (as the
+// runner does, so that tools show which check a thread runs), and do nothing else. Keeps at most
+// `parallel` threads alive, joining the oldest before starting the next, as a runner with that many
+// workers would.
 //
 // Usage: floor_threads COUNT PARALLEL
 
 #include <pthread.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -16,7 +19,12 @@ namespace {
 
 constexpr std::size_t kStackSize = 2 * 1024 * 1024;
 
-void* do_nothing(void*) { return nullptr; }
+void* name_itself(void* index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "check_%zu", reinterpret_cast<std::uintptr_t>(index) % 100000);
+  pthread_setname_np(pthread_self(), name);
+  return nullptr;
+}
 
 bool parse_count(std::string_view text, std::size_t& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -42,7 +50,9 @@ int main(int argc, char** argv) {
       running.pop_front();
     }
     pthread_t thread;
-    if (const int rc = pthread_create(&thread, &attributes, do_nothing, nullptr); rc != 0) {
+    if (const int rc = pthread_create(&thread, &attributes, name_itself,
+                                      reinterpret_cast<void*>(std::uintptr_t{started}));
+        rc != 0) {
       std::fprintf(stderr, "pthread_create: %s\n", std::strerror(rc));
       return 1;
     }

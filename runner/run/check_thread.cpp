@@ -21,12 +21,35 @@ class ThreadAttributes {
 int CheckThread::start(std::size_t stack_size, void* (*routine)(void*), void* arg,
                        CreateThreadFn create) {
   ThreadAttributes attributes;
-  if (const int rc = pthread_attr_setstacksize(attributes.get(), stack_size); rc != 0) return rc;
-  return create(&handle_, attributes.get(), routine, arg);
+  StackPool& pool = StackPool::process_wide();
+  if (const int rc = pool.take(stack_size, stack_); rc != 0) return rc;
+  if (const int rc = pthread_attr_setstack(attributes.get(), stack_.usable_low(), stack_.usable());
+      rc != 0) {
+    pool.give_back(stack_);
+    stack_ = {};
+    return rc;
+  }
+  const int rc = create(&handle_, attributes.get(), routine, arg);
+  if (rc != 0) {
+    // No thread ever ran on it.
+    pool.give_back(stack_);
+    stack_ = {};
+  }
+  return rc;
 }
 
-void CheckThread::join() { pthread_join(handle_, nullptr); }
+void CheckThread::join() {
+  pthread_join(handle_, nullptr);
+  // The thread has ended for good once the join returns: the C library has waited for the
+  // kernel to clear its id, after its last use of the stack.
+  if (stack_.low != nullptr) StackPool::process_wide().give_back(stack_);
+  stack_ = {};
+}
 
-void CheckThread::detach() { pthread_detach(handle_); }
+void CheckThread::detach() {
+  pthread_detach(handle_);
+  // The thread may run on for the rest of the process; its stack goes with it.
+  stack_ = {};
+}
 
 }  // namespace velk

@@ -4,16 +4,20 @@
 
 #include <cstddef>
 
+#include "runner/run/stack_pool.h"
+
 namespace velk {
 
 // The system call that creates a thread; replaceable so that tests can make the system refuse.
 using CreateThreadFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-// A POSIX thread with a chosen stack size.
+// A POSIX thread with a chosen stack size. Its stack comes from the process-wide StackPool and
+// goes back to it when the thread is joined; a detached thread keeps its stack for good, since
+// it may still be running on it.
 class CheckThread {
  public:
   // Starts `routine(arg)` on a new thread. Returns 0, or the error the system gave (EAGAIN when
-  // it refused for its thread limit), in which case nothing runs.
+  // it refused for its thread limit or had no memory for the stack), in which case nothing runs.
   int start(std::size_t stack_size, void* (*routine)(void*), void* arg,
             CreateThreadFn create = pthread_create);
 
@@ -23,6 +27,7 @@ class CheckThread {
 
  private:
   pthread_t handle_{};
+  ThreadStack stack_;  // empty when the C library allocated the stack
 };
 
 }  // namespace velk
