@@ -80,12 +80,18 @@ void write_error_line(const std::string& line) {
 
 int list(const RunOptions& options, CheckRegistry registry, const Environment& env) {
   try {
-    ReportDestination destination(env, false);
+    // Nobody watches a listing line by line, so its report is gathered into large writes. Not
+    // with a log file: a line is logged once its entry has been listed on standard output, so
+    // that output must be written as it comes.
+    ReportDestination destination(env, false,
+                                  options.logfile ? ReportDestination::Buffering::PerPiece
+                                                  : ReportDestination::Buffering::Gathered);
     std::unique_ptr<ReportWriter> writer = make_listing_writer(options, destination);
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
     LoggingReportWriter logged(*writer, log ? &*log : nullptr);
     list_checks(options, registry, logged);
+    destination.finish();
     return 0;
   } catch (const OutputError& error) {
     write_error_line("error: io error when listing tests: " + error.debug_form() + "\n");

@@ -11,9 +11,15 @@
 
 namespace velk {
 
-ReportDestination::ReportDestination(const Environment& env, bool use_color)
-    : terminal_(use_color ? ColorTerminal::open(env, stdout_) : std::nullopt),
-      console_(stdout_, terminal_ ? &*terminal_ : nullptr) {}
+ReportDestination::ReportDestination(const Environment& env, bool use_color, Buffering buffering)
+    : buffered_(buffering == Buffering::Gathered ? std::make_optional<BufferedOutputStream>(stdout_)
+                                                 : std::nullopt),
+      terminal_(use_color ? ColorTerminal::open(env, stream()) : std::nullopt),
+      console_(stream(), terminal_ ? &*terminal_ : nullptr) {}
+
+void ReportDestination::finish() {
+  if (buffered_) buffered_->drain();
+}
 
 std::size_t bench_name_width(CheckRegistry registry) {
   std::size_t width = 0;

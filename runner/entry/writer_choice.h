@@ -17,17 +17,27 @@ namespace velk {
 // Everything a report writer writes to: standard output, and the colour terminal on top of it
 // when colour is wanted and the terminal database has an entry for the environment. Made once per
 // run or listing. Without colour the terminal would never be used, so its entry is not even read.
+//
+// A buffered destination (for a listing) gathers standard output into large blocks instead of
+// writing each piece at once; its owner calls `finish` at the end, and an error that unwinds past
+// it still writes out what was gathered before the error is reported.
 class ReportDestination {
  public:
-  ReportDestination(const Environment& env, bool use_color);
+  enum class Buffering { PerPiece, Gathered };
+
+  ReportDestination(const Environment& env, bool use_color,
+                    Buffering buffering = Buffering::PerPiece);
   ReportDestination(const ReportDestination&) = delete;
   ReportDestination& operator=(const ReportDestination&) = delete;
 
-  OutputStream& stream() { return stdout_; }
+  OutputStream& stream() { return buffered_ ? static_cast<OutputStream&>(*buffered_) : stdout_; }
   ConsoleOutput& console() { return console_; }
+  // Writes out whatever is still gathered. Throws OutputError.
+  void finish();
 
  private:
   FdOutputStream stdout_{1};
+  std::optional<BufferedOutputStream> buffered_;
   std::optional<ColorTerminal> terminal_;
   ConsoleOutput console_;
 };

@@ -27,4 +27,38 @@ void FdOutputStream::write(std::string_view bytes) {
   if (const int error = write_fully(fd_, bytes); error != 0) throw OutputError::from_errno(error);
 }
 
+BufferedOutputStream::~BufferedOutputStream() {
+  try {
+    drain();
+  } catch (const OutputError&) {
+    // The owner reports errors through `drain`; here the output is already past saving.
+  }
+}
+
+void BufferedOutputStream::write(std::string_view bytes) {
+  if (pending_.size() + bytes.size() > capacity_) drain_pending();
+  // A piece as large as a whole block goes out as it is, rather than through the buffer.
+  if (bytes.size() >= capacity_) {
+    target_.write(bytes);
+    return;
+  }
+  if (pending_.capacity() < capacity_) pending_.reserve(capacity_);
+  pending_.append(bytes);
+}
+
+void BufferedOutputStream::drain_pending() {
+  if (pending_.empty()) return;
+  std::string bytes;
+  bytes.swap(pending_);
+  // Dropped even when the write fails: a failed block is never written a second time.
+  target_.write(bytes);
+  bytes.clear();
+  pending_.swap(bytes);
+}
+
+void BufferedOutputStream::drain() {
+  drain_pending();
+  target_.flush();
+}
+
 }  // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,39 @@ class FdOutputStream final : public OutputStream {
 
  private:
   int fd_;
+};
+
+// Gathers what is written into large blocks for `target`, for output that nobody reads piece by
+// piece while it is produced, such as a listing: one write(2) per listed line would cost more
+// than the listing itself. `flush` is where a writer's piece ends, not a request to write: the
+// bytes go out when a block is full and at `drain`. Writers that must show each piece at once (a
+// run's reports) are given the plain stream instead.
+//
+// The owner calls `drain` at the end, where a failure is reported like any write error. The
+// destructor drains too, ignoring errors, so that what was listed before an error that ends the
+// process reaches the destination ahead of the error's own line.
+class BufferedOutputStream final : public OutputStream {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+
+  explicit BufferedOutputStream(OutputStream& target, std::size_t capacity = kDefaultCapacity)
+      : target_(target), capacity_(capacity) {}
+  BufferedOutputStream(const BufferedOutputStream&) = delete;
+  BufferedOutputStream& operator=(const BufferedOutputStream&) = delete;
+  ~BufferedOutputStream() override;
+
+  void write(std::string_view bytes) override;
+  void flush() override {}
+  // Hands everything gathered to the target and flushes it. Throws OutputError; the bytes are
+  // dropped then all the same, so that they are never written twice.
+  void drain();
+
+ private:
+  void drain_pending();
+
+  OutputStream& target_;
+  std::size_t capacity_;
+  std::string pending_;
 };
 
 // Collects everything in memory; for writers under test.

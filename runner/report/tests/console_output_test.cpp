@@ -62,5 +62,73 @@ TEST(ConsoleOutput, WriteErrorsPropagate) {
   EXPECT_THROW(out.write_colored("ok", TermColor::Green, true), OutputError);
 }
 
+// A listing's standard output: gathered into blocks, written whole at the end or when a block is
+// full, and written on destruction too, so that an error that ends the listing still finds the
+// entries listed before it on standard output.
+TEST(BufferedOutputStream, GathersPiecesAndWritesThemAtTheEnd) {
+  RecordingStream target;
+  BufferedOutputStream out(target);
+  ConsoleOutput console(out);
+  console.write_text("a: test\n");
+  out.write("b: test\n");
+  out.flush();
+  EXPECT_TRUE(target.events.empty());
+  out.drain();
+  EXPECT_EQ(target.events, (std::vector<std::string>{"a: test\nb: test\n", "<flush>"}));
+  out.drain();  // nothing is written twice
+  EXPECT_EQ(target.events, (std::vector<std::string>{"a: test\nb: test\n", "<flush>", "<flush>"}));
+}
+
+TEST(BufferedOutputStream, WritesAFullBlockFirstAndABlockSizedPieceAsItIs) {
+  RecordingStream target;
+  BufferedOutputStream out(target, 4);
+  for (const char* piece : {"ab", "cd", "e", "123456", "f"}) out.write(piece);
+  EXPECT_EQ(target.events, (std::vector<std::string>{"abcd", "e", "123456"}));
+  out.drain();
+  EXPECT_EQ(target.events, (std::vector<std::string>{"abcd", "e", "123456", "f", "<flush>"}));
+}
+
+TEST(BufferedOutputStream, DestructionWritesWhatIsLeft) {
+  RecordingStream target;
+  {
+    BufferedOutputStream out(target);
+    out.write("listed before the error\n");
+  }
+  EXPECT_EQ(target.events, (std::vector<std::string>{"listed before the error\n", "<flush>"}));
+}
+
+// Fails every write until `failures` is used up, then records.
+class FlakyStream final : public OutputStream {
+ public:
+  explicit FlakyStream(int failures) : failures_(failures) {}
+  void write(std::string_view bytes) override {
+    if (failures_-- > 0) throw OutputError::from_errno(32);
+    writes.emplace_back(bytes);
+  }
+  void flush() override {}
+  std::vector<std::string> writes;
+
+ private:
+  int failures_;
+};
+
+TEST(BufferedOutputStream, AFailedWriteIsReportedAndNeverRetried) {
+  {
+    FlakyStream target(1);
+    BufferedOutputStream out(target, 4);
+    out.write("abc");
+    EXPECT_THROW(out.write("de"), OutputError);  // writing out the full block fails
+    out.drain();
+    EXPECT_TRUE(target.writes.empty());
+  }
+  FlakyStream target(1);
+  {
+    BufferedOutputStream out(target);
+    out.write("x");
+    EXPECT_THROW(out.drain(), OutputError);
+  }  // and destruction neither writes it again nor throws
+  EXPECT_TRUE(target.writes.empty());
+}
+
 }  // namespace
 }  // namespace velk
