@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,16 +12,18 @@
 namespace velk {
 
 // The JUnit XML document, written as one line. The suite element's counts come before the
-// test cases, so the results are kept until `run_finished`, which writes everything after the
+// test cases, so the cases are kept until `run_finished`, which writes everything after the
 // XML declaration; each element or text piece is its own write, the final line feed too.
 // Listings in this format are written by the plain listing writer, so the listing operations
 // do nothing here.
 //
-// Captured output can be large, and the runner keeps it already: after `check_finished` it moves
-// every result's output into the counters, passing checks' into `successes` and assertion
-// failures' into `failures`, in arrival order (a failure message appended). So the writer keeps
-// each result without its output, and `run_finished` reads the output back from the counters it
-// is given, as the prefix of the length the writer saw.
+// A large run reports every check, so each case is kept compactly: its name pieces in one shared
+// text, its outcome, its time, and a failure message when it has one. Captured output can be
+// large, and the runner keeps the output that a report shows already: after `check_finished` it
+// moves a failure's output into `failures` (a failure message appended) and, with the show-output
+// option, a pass's into `successes`, in arrival order and with the result's id. So a case keeps
+// only the length of the output it will write, and `run_finished` finds the output again in the
+// counters it is given, by id, as the prefix of that length.
 class JunitReportWriter final : public ReportWriter {
  public:
   // `show_output`: whether passing checks show their captured output too.
@@ -36,22 +40,30 @@ class JunitReportWriter final : public ReportWriter {
   bool run_finished(const RunCounters& counters) override;
 
  private:
-  // A result as `check_finished` saw it, but for the output: where the counters will keep it.
-  struct KeptResult {
-    CheckResult result;  // `output` left empty
-    std::size_t output_size = 0;
-    std::size_t list_index = 0;  // in `successes` or `failures`, by outcome
+  static constexpr std::uint32_t kNoExtra = UINT32_MAX;
+
+  // A reported result, as much of it as its test case shows.
+  struct KeptCase {
+    std::size_t id = 0;
+    std::size_t class_end = 0;    // in `names_`: the class name, then the test name
+    std::size_t name_end = 0;     // the class name starts where the previous case's name ends
+    std::size_t output_size = 0;  // of the output the case writes, 0 when it writes none
+    std::int64_t nanoseconds = 0;
+    std::uint32_t extra = kNoExtra;  // in `extras_`: the message, or a benchmark's time
+    TestOutcome::Kind kind = TestOutcome::Kind::Ok;
   };
 
-  std::string_view kept_output(const KeptResult& kept, const RunCounters& counters) const;
-  void write_test_case(const CheckResult& result, std::string_view output);
+  // The output of `kept`, from the entry of `list` at `next`, which it moves past that entry.
+  static std::string_view kept_output(const KeptCase& kept, const std::vector<CapturedOutput>& list,
+                                      std::size_t& next);
+  void write_test_case(const KeptCase& kept, std::size_t name_start, std::string_view output);
   void write_captured_output(std::string_view output);
 
   OutputStream& out_;
   bool show_output_;
-  std::vector<KeptResult> results_;
-  std::size_t successes_seen_ = 0;
-  std::size_t failures_seen_ = 0;
+  std::vector<KeptCase> cases_;
+  std::string names_;
+  std::vector<std::string> extras_;
 };
 
 }  // namespace velk

@@ -44,8 +44,8 @@ std::optional<AbortMessage> first_abort(std::optional<AbortMessage> own, CheckCo
 
 }  // namespace
 
-CheckRun execute_check(const CheckJob& job, CheckContext& context) {
-  const TestDescriptor& check = job.entry.descriptor;
+CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, CheckContext& context) {
+  const TestDescriptor& check = *job.descriptor;
   using Clock = std::chrono::steady_clock;
   std::optional<std::chrono::nanoseconds> exec_time;
   std::optional<AbortMessage> abort;
@@ -53,16 +53,16 @@ CheckRun execute_check(const CheckJob& job, CheckContext& context) {
     ContextScope scope(context);
     const Clock::time_point start = Clock::now();
     abort = run_guarded(check, [&] {
-      if (job.entry.body.is_benchmark()) {
+      if (job.entry->body.is_benchmark()) {
         Bencher once(false);
-        return job.entry.body.benchmark(once);
+        return job.entry->body.benchmark(once);
       }
-      return job.entry.body.check();
+      return job.entry->body.check();
     });
-    if (job.time_limits) exec_time = Clock::now() - start;
+    if (settings.time_limits) exec_time = Clock::now() - start;
   }
   abort = first_abort(std::move(abort), context);
-  return CheckRun{classify_outcome(check, abort, job.time_limits, exec_time), exec_time};
+  return CheckRun{classify_outcome(check, abort, settings.time_limits, exec_time), exec_time};
 }
 
 CheckRun execute_benchmark(const CheckJob& job, CheckContext& context) {
@@ -70,16 +70,17 @@ CheckRun execute_benchmark(const CheckJob& job, CheckContext& context) {
   std::optional<AbortMessage> abort;
   {
     ContextScope scope(context);
-    abort = run_guarded(job.entry.descriptor, [&] { return job.entry.body.benchmark(bencher); });
+    abort = run_guarded(*job.descriptor, [&] { return job.entry->body.benchmark(bencher); });
   }
   abort = first_abort(std::move(abort), context);
   return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),
                   std::nullopt};
 }
 
-CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run, CheckContext* context) {
+CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
+                        CheckContext* context) {
   CaptureBuffer* capture = context != nullptr ? context->capture() : nullptr;
-  return CheckResult{id, std::move(check), std::move(run.outcome), run.exec_time,
+  return CheckResult{id, check, std::move(run.outcome), run.exec_time,
                      capture != nullptr ? capture->take() : std::string()};
 }
 

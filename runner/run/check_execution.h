@@ -11,17 +11,24 @@
 
 namespace velk {
 
-// What one run of a check needs to know.
-struct CheckJob {
-  std::size_t id = 0;
-  CheckEntry entry;
+// How every check of a run is run.
+struct CheckSettings {
   bool capture = true;
   std::optional<TimeLimits> time_limits;  // times are measured when present
+};
+
+// One check of a run. It refers to the registry's entry instead of copying it, as every check of a
+// large run is held at once; `descriptor` is the entry's own, or a copy that the run keeps when
+// the run changes it (the ignored mode's ignore flag, the fill of benchmark names).
+struct CheckJob {
+  std::size_t id = 0;
+  const CheckEntry* entry = nullptr;
+  const TestDescriptor* descriptor = nullptr;
   // Reported Ignored without running although the descriptor is not marked ignored (a run of
   // benchmarks only), so reports still show the check's mode.
   bool ignored_by_force = false;
 
-  bool ignored() const { return entry.descriptor.ignore || ignored_by_force; }
+  bool ignored() const { return descriptor->ignore || ignored_by_force; }
 };
 
 // How a check's body ended, as its thread hands it back. Deliberately small: a passing check's
@@ -34,15 +41,15 @@ struct CheckRun {
 // Runs the check's body on the calling thread in `context` (its capture buffer installed when it
 // has one), catching its abort and classifying the outcome. An abort that ended a thread the
 // check started fails the check as if the body had aborted with it.
-CheckRun execute_check(const CheckJob& job, CheckContext& context);
+CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, CheckContext& context);
 
 // Runs a benchmark body as a benchmark on the calling thread: Bench with its samples when it
 // completes, Failure when it or a thread it started aborts or it returns a failure text.
 CheckRun execute_benchmark(const CheckJob& job, CheckContext& context);
 
 // The result the controlling thread reports for a finished run of check `id`, taking the captured
-// output out of `context` (null: nothing captured). The descriptor is taken by value so that a
-// finished job can hand its own over instead of copying it.
-CheckResult make_result(std::size_t id, TestDescriptor check, CheckRun run, CheckContext* context);
+// output out of `context` (null: nothing captured).
+CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
+                        CheckContext* context);
 
 }  // namespace velk

@@ -57,6 +57,7 @@ struct CheckResult {
 struct CapturedOutput {
   TestDescriptor descriptor;
   std::string output;
+  std::size_t id = 0;  // the result's id, so that a report can find the output of a result again
 };
 
 struct BenchMetric {

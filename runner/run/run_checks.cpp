@@ -42,7 +42,7 @@ std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
 void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
   std::vector<std::string> names;
   names.reserve(jobs.size());
-  for (const CheckJob& job : jobs) names.push_back(job.entry.descriptor.name);
+  for (const CheckJob& job : jobs) names.push_back(job.descriptor->name);
   std::vector<CheckJob> shuffled;
   shuffled.reserve(jobs.size());
   for (const std::size_t position : shuffled_positions(seed, names)) {
@@ -57,10 +57,20 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
 // slot (and the queue) alive forever.
 struct RunningCheck {
   CheckJob* job = nullptr;
+  const CheckSettings* settings = nullptr;
   std::shared_ptr<CheckContext> context;
   std::shared_ptr<CompletionQueue> completions;  // null when the controlling thread joins
   CheckRun run;
   std::optional<CheckThread> thread;
+};
+
+// The checks of one run, and what they refer to beyond the registry: the settings and the
+// descriptors that the run changed.
+struct RunJobs {
+  CheckSettings settings;
+  std::vector<CheckJob> checks;
+  std::vector<CheckJob> benchmarks;
+  std::deque<TestDescriptor> adjusted;  // a deque: jobs point into it while it grows
 };
 
 // Checks abandoned by fail-fast, or by an error that ended the run, go on running after their run
@@ -69,7 +79,7 @@ struct RunningCheck {
 // threads touch it.
 struct AbandonedChecks {
   std::vector<std::unique_ptr<RunningCheck>> slots;
-  std::vector<std::unique_ptr<std::vector<CheckJob>>> jobs;
+  std::vector<std::unique_ptr<RunJobs>> jobs;
 };
 
 AbandonedChecks& abandoned_checks() {
@@ -79,12 +89,12 @@ AbandonedChecks& abandoned_checks() {
 
 void* run_on_check_thread(void* raw) {
   RunningCheck& slot = *static_cast<RunningCheck*>(raw);
-  const std::string& name = slot.job->entry.descriptor.name;
+  const std::string& name = slot.job->descriptor->name;
   set_current_thread_name(name);
   set_os_thread_name(name);
   CrashStack crash_stack;
   try {
-    slot.run = execute_check(*slot.job, *slot.context);
+    slot.run = execute_check(*slot.job, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
@@ -97,9 +107,13 @@ void* run_on_check_thread(void* raw) {
 // thread; the check threads only ever touch their own slot and the completion queue.
 class Scheduler {
  public:
-  Scheduler(const RunOptions& options, ReportWriter& writer, const RunContext& context,
-            RunCounters& counters)
-      : options_(options), writer_(writer), context_(context), counters_(counters) {}
+  Scheduler(const RunOptions& options, const CheckSettings& settings, ReportWriter& writer,
+            const RunContext& context, RunCounters& counters)
+      : options_(options),
+        settings_(settings),
+        writer_(writer),
+        context_(context),
+        counters_(counters) {}
 
   // Runs the checks; returns false when fail-fast stopped the run.
   bool run(std::vector<CheckJob>& jobs) {
@@ -109,11 +123,11 @@ class Scheduler {
 
   void run_benchmarks(std::vector<CheckJob>& benchmarks) {
     for (CheckJob& job : benchmarks) {
-      writer_.check_started(job.entry.descriptor);
-      const std::shared_ptr<CheckContext> context = new_context(job);
-      exit_guard_check_started(job.entry.descriptor.name);
+      writer_.check_started(*job.descriptor);
+      const std::shared_ptr<CheckContext> context = new_context();
+      exit_guard_check_started(job.descriptor->name);
       CheckRun run = execute_benchmark(job, *context);
-      exit_guard_check_finished(job.entry.descriptor.name);
+      exit_guard_check_finished(job.descriptor->name);
       finish(finished(job, std::move(run), context.get()));
     }
   }
@@ -136,7 +150,7 @@ class Scheduler {
   // sleeps once per check.
   bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
     for (CheckJob& job : jobs) {
-      writer_.check_started(job.entry.descriptor);
+      writer_.check_started(*job.descriptor);
       if (job.ignored()) {
         if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
@@ -144,7 +158,7 @@ class Scheduler {
       // Nothing between the start and the join can fail, so the thread never outlives its slot.
       std::unique_ptr<RunningCheck> slot = start(job, nullptr);
       if (slot->thread) slot->thread->join();
-      exit_guard_check_finished(job.entry.descriptor.name);
+      exit_guard_check_finished(job.descriptor->name);
       if (!finish(finished(job, std::move(slot->run), slot->context.get()))) return false;
     }
     return true;
@@ -162,7 +176,7 @@ class Scheduler {
     while (true) {
       while (running_.size() < context_.thread_count && next < jobs.size()) {
         CheckJob& job = jobs[next++];
-        writer_.check_started(job.entry.descriptor);
+        writer_.check_started(*job.descriptor);
         if (job.ignored()) {
           // Reported through the queue like any other result, in the order results arrive.
           auto slot = std::make_unique<RunningCheck>();
@@ -182,7 +196,7 @@ class Scheduler {
         const Clock::time_point now = Clock::now();
         while (!warnings.empty() && warnings.front().deadline <= now) {
           if (const auto it = running_.find(warnings.front().id); it != running_.end()) {
-            writer_.check_still_running(it->second->job->entry.descriptor);
+            writer_.check_still_running(*it->second->job->descriptor);
           }
           warnings.pop_front();
         }
@@ -191,7 +205,7 @@ class Scheduler {
       RunningCheck& slot = *node.mapped();
       if (slot.thread) slot.thread->join();
       CheckJob& job = *slot.job;
-      if (!job.ignored()) exit_guard_check_finished(job.entry.descriptor.name);
+      if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
       CheckRun run =
           job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
       if (!finish(finished(job, std::move(run), slot.context.get()))) {
@@ -201,8 +215,8 @@ class Scheduler {
     }
   }
 
-  static std::shared_ptr<CheckContext> new_context(const CheckJob& job) {
-    return std::make_shared<CheckContext>(job.capture);
+  std::shared_ptr<CheckContext> new_context() const {
+    return std::make_shared<CheckContext>(settings_.capture);
   }
 
   // Starts `job` on a thread of its own. When the system is out of threads, runs it right here
@@ -210,17 +224,18 @@ class Scheduler {
   std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions) {
     auto slot = std::make_unique<RunningCheck>();
     slot->job = &job;
-    slot->context = new_context(job);
+    slot->settings = &settings_;
+    slot->context = new_context();
     slot->completions = std::move(completions);
-    exit_guard_check_started(job.entry.descriptor.name);
+    exit_guard_check_started(job.descriptor->name);
     CheckThread thread;
     const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
                                 slot.get(), context_.create_thread);
     if (rc == 0) {
       slot->thread = thread;
     } else if (rc == EAGAIN) {
-      set_current_thread_name(job.entry.descriptor.name);
-      slot->run = execute_check(job, *slot->context);
+      set_current_thread_name(job.descriptor->name);
+      slot->run = execute_check(job, settings_, *slot->context);
       set_current_thread_name("main");
       if (slot->completions) slot->completions->push(job.id);
     } else {
@@ -229,20 +244,21 @@ class Scheduler {
     return slot;
   }
 
-  // The result of a job whose thread has ended; the job is done and hands over its descriptor.
-  static CheckResult finished(CheckJob& job, CheckRun run, CheckContext* context) {
-    return make_result(job.id, std::move(job.entry.descriptor), std::move(run), context);
+  // The result of a job whose thread has ended.
+  static CheckResult finished(const CheckJob& job, CheckRun run, CheckContext* context) {
+    return make_result(job.id, *job.descriptor, std::move(run), context);
   }
 
   // Counts a finished check's result; false when fail-fast must stop the run.
   bool finish(CheckResult result) {
     const bool failed = result.outcome.is_failure();
     writer_.check_finished(result, counters_);
-    count_result(counters_, std::move(result));
+    count_result(counters_, std::move(result), options_.show_output);
     return !(failed && options_.fail_fast);
   }
 
   const RunOptions& options_;
+  const CheckSettings& settings_;
   ReportWriter& writer_;
   const RunContext& context_;
   RunCounters& counters_;
@@ -255,28 +271,38 @@ class Scheduler {
 RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer,
                       const RunContext& context) {
   const Clock::time_point started = Clock::now();
-  std::vector<CheckEntry> selected = select_checks(options, entries);
 
   // Check threads refer to their job; when fail-fast abandons running checks, the jobs must outlive
-  // the run, so they are owned separately and then parked with the abandoned checks.
-  auto owned_checks = std::make_unique<std::vector<CheckJob>>();
-  std::vector<CheckJob>& checks = *owned_checks;
-  std::vector<CheckJob> benchmarks;
-  checks.reserve(selected.size());
-  for (std::size_t id = 0; id < selected.size(); ++id) {
-    CheckJob job{id, std::move(selected[id]), !options.no_capture, options.time_limits};
-    const bool as_benchmark = options.run_benchmarks && job.entry.body.is_benchmark();
-    job.entry.descriptor.name_fill = as_benchmark ? NameFill::RightFill : NameFill::NoFill;
-    (as_benchmark ? benchmarks : checks).push_back(std::move(job));
+  // the run, so they are owned separately and then parked with the abandoned checks. Jobs refer
+  // to the registry's entries in turn, which outlive them: an executable's registry is static.
+  auto owned_jobs = std::make_unique<RunJobs>();
+  RunJobs& jobs = *owned_jobs;
+  jobs.settings = CheckSettings{!options.no_capture, options.time_limits};
+  std::size_t selected_count = 0;
+  {
+    const std::vector<SelectedEntry> selected = select_checks(options, entries);
+    selected_count = selected.size();
+    jobs.checks.reserve(selected.size());
+    for (std::size_t id = 0; id < selected.size(); ++id) {
+      const CheckEntry& entry = *selected[id].entry;
+      const bool as_benchmark = options.run_benchmarks && entry.body.is_benchmark();
+      const NameFill fill = as_benchmark ? NameFill::RightFill : NameFill::NoFill;
+      const TestDescriptor* descriptor = &entry.descriptor;
+      if (!selected[id].as_registered() || descriptor->name_fill != fill) {
+        TestDescriptor& adjusted = jobs.adjusted.emplace_back(entry.descriptor);
+        adjusted.ignore = selected[id].ignore;
+        adjusted.name_fill = fill;
+        descriptor = &adjusted;
+      }
+      (as_benchmark ? jobs.benchmarks : jobs.checks).push_back({id, &entry, descriptor, false});
+    }
   }
+  std::vector<CheckJob>& checks = jobs.checks;
 
   RunCounters counters;
-  counters.filtered_out = entries.size() - selected.size();
+  counters.filtered_out = entries.size() - selected_count;
   const std::optional<std::uint64_t> seed = decide_seed(options);
-  counters.total = selected.size();
-  // Passing checks are the common case; growing this list one result at a time would copy it
-  // over and over in a large run.
-  counters.successes.reserve(selected.size());
+  counters.total = selected_count;
   writer.run_started(counters.total, seed);
 
   if (seed) shuffle_jobs(checks, *seed);
@@ -284,23 +310,23 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
     for (CheckJob& job : checks) job.ignored_by_force = true;
   }
 
-  Scheduler scheduler(options, writer, context, counters);
+  Scheduler scheduler(options, jobs.settings, writer, context, counters);
   // The guard covers the checks' own run; whoever ends the process afterwards (the entry ends it
   // at once when checks are left running) decides its status.
   arm_exit_guard();
   try {
-    if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(benchmarks);
+    if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(jobs.benchmarks);
   } catch (...) {
     // An output error or memory exhaustion ends the run while other checks may still be running
     // on their threads: they must not find their slots and jobs freed under them.
     disarm_exit_guard();
     scheduler.abandon_running();
-    if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_checks));
+    if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_jobs));
     throw;
   }
   disarm_exit_guard();
 
-  if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_checks));
+  if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_jobs));
   counters.elapsed = Clock::now() - started;
   return RunVerdict{writer.run_finished(counters), scheduler.abandoned()};
 }
@@ -310,11 +336,19 @@ bool checks_left_running() { return !abandoned_checks().slots.empty(); }
 void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer) {
   writer.listing_started();
   ListingCounts counts;
-  for (const CheckEntry& entry : select_checks(options, entries)) {
+  for (const SelectedEntry& selected : select_checks(options, entries)) {
+    const CheckEntry& entry = *selected.entry;
     const bool benchmark = entry.body.is_benchmark();
     ++(benchmark ? counts.benchmarks : counts.tests);
-    if (entry.descriptor.ignore) ++counts.ignored;
-    writer.check_listed(entry.descriptor, benchmark ? "benchmark" : "test");
+    if (selected.ignore) ++counts.ignored;
+    const std::string_view kind_word = benchmark ? "benchmark" : "test";
+    if (selected.as_registered()) {
+      writer.check_listed(entry.descriptor, kind_word);
+    } else {
+      TestDescriptor listed = entry.descriptor;
+      listed.ignore = selected.ignore;
+      writer.check_listed(listed, kind_word);
+    }
   }
   writer.listing_finished(counts);
 }

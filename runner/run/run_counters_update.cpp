@@ -2,13 +2,19 @@
 
 namespace velk {
 
-void count_result(RunCounters& counters, CheckResult result) {
+void count_result(RunCounters& counters, CheckResult result, bool keep_successes) {
   using Kind = TestOutcome::Kind;
-  CapturedOutput entry{std::move(result.descriptor), std::move(result.output)};
+  if (result.outcome.kind == Kind::Ok) {
+    ++counters.passed;
+    if (keep_successes) {
+      counters.successes.push_back(
+          {std::move(result.descriptor), std::move(result.output), result.id});
+    }
+    return;
+  }
+  CapturedOutput entry{std::move(result.descriptor), std::move(result.output), result.id};
   switch (result.outcome.kind) {
     case Kind::Ok:
-      ++counters.passed;
-      counters.successes.push_back(std::move(entry));
       break;
     case Kind::Failure:
       ++counters.failed;

@@ -14,9 +14,8 @@ bool matches_any(std::string_view name, const std::vector<std::string>& filters,
 
 }  // namespace
 
-std::vector<CheckEntry> select_checks(const RunOptions& options, CheckRegistry entries) {
-  std::vector<CheckEntry> selected;
-  selected.reserve(entries.size());
+std::vector<SelectedEntry> select_checks(const RunOptions& options, CheckRegistry entries) {
+  std::vector<SelectedEntry> selected;
   for (const CheckEntry& entry : entries) {
     const TestDescriptor& check = entry.descriptor;
     if (!options.filters.empty() && !matches_any(check.name, options.filters, options.exact)) {
@@ -25,8 +24,7 @@ std::vector<CheckEntry> select_checks(const RunOptions& options, CheckRegistry e
     if (!options.skip.empty() && matches_any(check.name, options.skip, options.exact)) continue;
     if (options.exclude_expected_abort && check.should_abort.expected()) continue;
     if (options.ignored_mode == IgnoredMode::Only && !check.ignore) continue;
-    selected.push_back(entry);
-    if (options.ignored_mode != IgnoredMode::Exclude) selected.back().descriptor.ignore = false;
+    selected.push_back({&entry, options.ignored_mode == IgnoredMode::Exclude && check.ignore});
   }
   return selected;
 }

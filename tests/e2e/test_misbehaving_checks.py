@@ -85,21 +85,31 @@ class ExitDuringTheRun(E2ETestCase):
 
 @unittest.skipIf(SANITIZED, "address-space limits do not apply under sanitizers")
 class MemoryExhaustion(E2ETestCase):
-    def test_on_the_controlling_thread_ends_with_the_fault_report(self):
-        def limit_address_space():
-            resource.setrlimit(resource.RLIMIT_AS, (16000 * 1024, 16000 * 1024))
+    def test_never_ends_by_a_signal_and_on_the_controlling_thread_gives_the_fault_report(self):
+        # velk-big-output's check prints 50 MiB and fails; in JUnit format the controlling thread
+        # then builds the document's text of that output. Across a range of address-space limits
+        # memory runs out on the check's thread (the check fails), on the controlling thread (the
+        # fault report), or not at all; the process always ends with 101, never by a signal, and
+        # somewhere in the range it is the controlling thread that runs out.
+        path = os.path.join(BIN_DIR, "velk-big-output")
+        reports = 0
+        for kib in range(90_000, 140_001, 5_000):
+            with self.subTest(kib=kib):
+                def limit_address_space(kib=kib):
+                    resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
 
-        path = os.path.join(BIN_DIR, "velk-many-checks")
-        for threads in ("1", "2"):
-            with self.subTest(threads=threads):
                 completed = subprocess.run(
-                    [path, "--test-threads", threads], stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env={"PATH": "/usr/bin"},
+                    [path, "-Z", "unstable-options", "--format", "junit"],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                    env={"PATH": "/usr/bin", "VELK_ALLOW_UNSTABLE": "1"},
                     preexec_fn=limit_address_space, timeout=120)
                 self.assertEqual(completed.returncode, 101, completed.stderr)
-                self.assertRegex(completed.stderr.decode(),
-                                 r"\nthread 'main' \(\d+\) panicked at [^\n]*:\n"
-                                 r"memory allocation failed\n")
+                stderr = completed.stderr.decode()
+                if stderr:
+                    self.assertRegex(stderr, r"^\nthread 'main' \(\d+\) panicked at [^\n]*:\n"
+                                             r"memory allocation failed\n")
+                    reports += 1
+        self.assertGreater(reports, 0)
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ std::string run_document(const std::vector<CheckResult>& results, const RunCount
   RunCounters counted;
   for (const CheckResult& r : results) {
     writer.check_finished(r, counted);
-    count_result(counted, r);
+    count_result(counted, r, show_output);
   }
   RunCounters finals = final_counts;
   finals.successes = std::move(counted.successes);
@@ -185,6 +185,45 @@ TEST(JunitReportWriter, OutputsAsReportedWhateverTheCountersAppend) {
                    kCaseStart + " time=\"0\"><failure type=\"timeout\"/></testcase>" + kCaseStart +
                    " time=\"0\"><failure type=\"assert\"/><system-out>" + cdata_text(big) +
                    "</system-out></testcase>" + kCaseStart + " time=\"0\"/>"));
+}
+
+// Each result has its own id, as in a run: passes that are not shown leave nothing in the
+// counters, and each failure's output is still found by its id.
+TEST(JunitReportWriter, FindsEachOutputByIdWhetherPassesAreKeptOrNot) {
+  std::vector<CheckResult> results = {
+      result(TestOutcome::ok(), "p0"),      result(TestOutcome::failure(), "f1"),
+      result(TestOutcome::ok(), "p2"),      result(TestOutcome::ignored()),
+      result(TestOutcome::failure(), "f4"),
+  };
+  for (std::size_t id = 0; id < results.size(); ++id) results[id].id = id;
+  const std::string failed = " time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[";
+  const std::string failed_end = "]]></system-out></testcase>";
+  for (const bool show_output : {false, true}) {
+    const auto passed = [&](const char* output) {
+      return kCaseStart + (show_output ? std::string(" time=\"0\"><system-out><![CDATA[") + output +
+                                             "]]></system-out></testcase>"
+                                       : std::string(" time=\"0\"/>"));
+    };
+    EXPECT_EQ(run_document(results, counters(2, 5, 1), show_output),
+              document(2, 5, 1,
+                       passed("p0") + kCaseStart + failed + "f1" + failed_end + passed("p2") +
+                           kCaseStart + failed + "f4" + failed_end))
+        << show_output;
+  }
+}
+
+TEST(JunitReportWriter, OutputOfAnotherResultIsNeverShown) {
+  StringOutputStream out;
+  JunitReportWriter writer(out, false);
+  writer.run_started(1, std::nullopt);
+  CheckResult failed = result(TestOutcome::failure(), "mine");
+  failed.id = 7;
+  writer.check_finished(failed, RunCounters{});
+  RunCounters counts = counters(1, 1, 0);
+  counts.failures.push_back({failed.descriptor, "not mine", 3});
+  writer.run_finished(counts);
+  EXPECT_EQ(out.text(),
+            document(1, 1, 0, kCaseStart + " time=\"0\"><failure type=\"assert\"/></testcase>"));
 }
 
 TEST(JunitReportWriter, VerdictFollowsFailedCount) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -81,6 +82,53 @@ TEST(RunChecks, CountsFilteredOutAndPassesTheSeed) {
   EXPECT_TRUE(run_checks(options, entries, writer, threads(1)).passed);
   EXPECT_EQ(writer.events.front(), "run_started 1 seed 42");
   EXPECT_EQ(writer.final_counters.filtered_out, 1u);
+}
+
+// A pass is shown at the end only with the show-output option; without it, nothing of a pass is
+// kept but its count, while failures always keep their output.
+TEST(RunChecks, KeepsPassingChecksOnlyWhenTheReportShowsThem) {
+  install_output_routing();
+  const std::vector<CheckEntry> entries = {
+      check("prints", [] { std::cout << "shown\n"; }),
+      check("quiet", [] {}),
+      check("fails", [] { abort("boom"); }),
+  };
+  for (const bool show_output : {false, true}) {
+    RunOptions options;
+    options.show_output = show_output;
+    RecordingWriter writer;
+    run_checks(options, entries, writer, threads(2));
+    const RunCounters& counters = writer.final_counters;
+    EXPECT_EQ(counters.passed, 2u);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const CapturedOutput& entry : counters.successes) {
+      kept.emplace_back(entry.descriptor.name, entry.output);
+    }
+    std::sort(kept.begin(), kept.end());
+    using Kept = std::vector<std::pair<std::string, std::string>>;
+    const Kept expected = show_output ? Kept{{"prints", "shown\n"}, {"quiet", ""}} : Kept{};
+    EXPECT_EQ(kept, expected) << show_output;
+    ASSERT_EQ(counters.failures.size(), 1u);
+    EXPECT_NE(counters.failures[0].output.find("boom"), std::string::npos);
+  }
+}
+
+// The ignored mode changes what the reports see of an entry, never the registry's entry itself.
+TEST(RunChecks, IncludedIgnoredChecksRunWithoutTheirFlag) {
+  static int runs = 0;
+  const std::vector<CheckEntry> entries = {check("slow", [] { ++runs; }).ignored("slow")};
+  RunOptions options;
+  options.ignored_mode = IgnoredMode::Include;
+  RecordingWriter writer;
+  EXPECT_TRUE(run_checks(options, entries, writer, threads(1)).passed);
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(writer.results.size(), 1u);
+  EXPECT_FALSE(writer.results[0].descriptor.ignore);
+  EXPECT_TRUE(entries[0].descriptor.ignore);
+  RecordingWriter plain;
+  run_checks({}, entries, plain, threads(1));
+  EXPECT_EQ(plain.events[2], "finished slow ignored (passed before: 0)");
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(RunChecks, CapturesOutputOfTheCheckAndOfThreadsItStarts) {
@@ -230,7 +278,8 @@ TEST(RunChecks, FailFastStopsStartingChecks) {
 
 TEST(RunChecks, FailFastAbandonsRunningChecks) {
   static std::atomic<bool> release{false};
-  const std::vector<CheckEntry> entries = {
+  // Static, as an executable's registry is: the abandoned check goes on using its entry.
+  static const std::vector<CheckEntry> entries = {
       check("hangs",
             [] {
               while (!release) std::this_thread::sleep_for(1ms);

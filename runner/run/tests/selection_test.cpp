@@ -13,9 +13,9 @@ std::vector<CheckEntry> registry() {
   return entries;
 }
 
-std::vector<std::string> names(const std::vector<CheckEntry>& entries) {
+std::vector<std::string> names(const std::vector<SelectedEntry>& entries) {
   std::vector<std::string> out;
-  for (const CheckEntry& entry : entries) out.push_back(entry.descriptor.name);
+  for (const SelectedEntry& selected : entries) out.push_back(selected.entry->descriptor.name);
   return out;
 }
 
@@ -49,11 +49,11 @@ TEST(SelectChecks, AppliesFiltersSkipsExclusionAndIgnoredModeInOrder) {
 TEST(SelectChecks, IncludeAndOnlyClearTheIgnoreFlag) {
   const std::vector<CheckEntry> entries = registry();
   for (const IgnoredMode mode : {IgnoredMode::Include, IgnoredMode::Only}) {
-    for (const CheckEntry& entry : select_checks({.ignored_mode = mode}, entries)) {
-      EXPECT_FALSE(entry.descriptor.ignore) << entry.descriptor.name;
+    for (const SelectedEntry& selected : select_checks({.ignored_mode = mode}, entries)) {
+      EXPECT_FALSE(selected.ignore) << selected.entry->descriptor.name;
     }
   }
-  EXPECT_TRUE(select_checks({}, entries)[1].descriptor.ignore);
+  EXPECT_TRUE(select_checks({}, entries)[1].ignore);
 }
 
 }  // namespace
