@@ -52,9 +52,14 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Walks `bytes` as lossy text: `valid(run, last)` for each run of valid UTF-8 (possibly empty;
+// `last` for the final one) and `replaced()` for each maximal invalid subpart between them.
+template <class Valid, class Replaced>
+void walk_lossy(std::string_view bytes, Valid&& valid, Replaced&& replaced) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < bytes.size();) {
     std::size_t invalid = 0;
@@ -63,12 +68,22 @@ std::string utf8_lossy(std::string_view bytes) {
       i += n;
       continue;
     }
-    out.append(bytes.substr(run_start, i - run_start));
-    out.append("\xEF\xBF\xBD");
+    valid(bytes.substr(run_start, i - run_start), false);
+    replaced();
     i += invalid;
     run_start = i;
   }
-  out.append(bytes.substr(run_start));
+  valid(bytes.substr(run_start), true);
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  walk_lossy(
+      bytes, [&](std::string_view run, bool) { out.append(run); },
+      [&] { out.append(kReplacement); });
   return out;
 }
 
@@ -85,29 +100,18 @@ void utf8_lossy_pieces(std::string_view bytes, const std::function<void(std::str
     buffer.append(text);
     if (buffer.size() >= chunk) flush();
   };
-  const auto valid_run = [&](std::string_view run, bool last) {
-    if (run.empty()) return;
-    if (run.size() >= chunk || (last && buffer.empty())) {
-      flush();
-      piece(run);
-    } else {
-      gather(run);
-    }
-  };
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t invalid = 0;
-    const std::size_t n = sequence_length(bytes, i, &invalid);
-    if (n != 0) {
-      i += n;
-      continue;
-    }
-    valid_run(bytes.substr(run_start, i - run_start), false);
-    gather("\xEF\xBF\xBD");
-    i += invalid;
-    run_start = i;
-  }
-  valid_run(bytes.substr(run_start), true);
+  walk_lossy(
+      bytes,
+      [&](std::string_view run, bool last) {
+        if (run.empty()) return;
+        if (run.size() >= chunk || (last && buffer.empty())) {
+          flush();
+          piece(run);
+        } else {
+          gather(run);
+        }
+      },
+      [&] { gather(kReplacement); });
   flush();
 }
 
