@@ -74,9 +74,8 @@ struct RunJobs {
 };
 
 // Checks abandoned by fail-fast, or by an error that ended the run, go on running after their run
-// has returned. Their slots and jobs
-// are parked here for the rest of the process: always reachable, never freed. Only controlling
-// threads touch it.
+// has returned. Their slots and jobs are parked here for the rest of the process: always
+// reachable, never freed. Only controlling threads touch it.
 struct AbandonedChecks {
   std::vector<std::unique_ptr<RunningCheck>> slots;
   std::vector<std::unique_ptr<RunJobs>> jobs;
