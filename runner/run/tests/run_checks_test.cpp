@@ -278,8 +278,9 @@ TEST(RunChecks, FailFastStopsStartingChecks) {
 
 TEST(RunChecks, FailFastAbandonsRunningChecks) {
   static std::atomic<bool> release{false};
-  // Static, as an executable's registry is: the abandoned check goes on using its entry.
-  static const std::vector<CheckEntry> entries = {
+  // Never destroyed: the abandoned check goes on using its entry, and this process ends normally
+  // (an executable's entry ends with _Exit instead, before static destructors could run).
+  static const std::vector<CheckEntry>* const entries = new std::vector<CheckEntry>{
       check("hangs",
             [] {
               while (!release) std::this_thread::sleep_for(1ms);
@@ -289,7 +290,7 @@ TEST(RunChecks, FailFastAbandonsRunningChecks) {
   RunOptions options;
   options.fail_fast = true;
   RecordingWriter writer;
-  const RunVerdict verdict = run_checks(options, entries, writer, threads(2));
+  const RunVerdict verdict = run_checks(options, *entries, writer, threads(2));
   EXPECT_EQ(verdict.abandoned, 1u);
   EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(),
                        "finished hangs ok (passed before: 0)"),
