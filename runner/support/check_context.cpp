@@ -81,12 +81,20 @@ void enable_thread_start_hook(bool enabled) { g_thread_start_hook.store(enabled)
 
 }  // namespace velk
 
+// Defined only in statically linked executables (static_thread_start.cpp); null elsewhere.
+extern "C" [[gnu::weak]] int velk_library_pthread_create(pthread_t* thread,
+                                                         const pthread_attr_t* attr,
+                                                         void* (*routine)(void*), void* arg);
+
 // Every thread creation in the process passes through here (std::thread included), so that a
 // thread started by a check joins the check's context before it runs any code.
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
                               void* (*routine)(void*), void* arg) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const Create real_create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  static const Create real_create =
+      velk_library_pthread_create != nullptr
+          ? velk_library_pthread_create
+          : reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   if (!velk::g_thread_start_hook.load() || velk::t_context == nullptr) {
     return real_create(thread, attr, routine, arg);
   }
