@@ -8,7 +8,9 @@ option(VELK_STATIC_EXECUTABLES "Link the runner executables statically (GCC, no 
 function(velk_link_statically target)
   if(VELK_STATIC_EXECUTABLES AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELK_SANITIZE
      AND NOT VELK_FUZZ)
-    target_link_options(${target} PRIVATE -static)
+    # Each function and object in a section of its own (see the root CMakeLists.txt), so that the
+    # linker drops what nothing reaches: fewer pages around the code a run touches.
+    target_link_options(${target} PRIVATE -static LINKER:--gc-sections)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:velk_static_thread_start>)
   endif()
 endfunction()
