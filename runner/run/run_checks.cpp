@@ -59,7 +59,7 @@ struct RunningCheck {
   CheckJob* job = nullptr;
   const CheckSettings* settings = nullptr;
   std::shared_ptr<CheckContext> context;
-  std::shared_ptr<CompletionQueue> completions;  // null when the controlling thread joins
+  std::shared_ptr<CompletionQueue> completions;  // where the check announces its end
   CheckRun run;
   std::optional<CheckThread> thread;
 };
@@ -98,13 +98,16 @@ void* run_on_check_thread(void* raw) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
   }
-  if (slot.completions) slot.completions->push(slot.job->id);
+  slot.completions->push(slot.job->id);
   return nullptr;
 }
 
 // Runs the checks of one run and feeds every event to the writer. Lives on the controlling
 // thread; the check threads only ever touch their own slot and the completion queue.
 class Scheduler {
+  // The checks started and not yet reported, by id.
+  using Running = std::map<std::size_t, std::unique_ptr<RunningCheck>>;
+
  public:
   Scheduler(const RunOptions& options, const CheckSettings& settings, ReportWriter& writer,
             const RunContext& context, RunCounters& counters)
@@ -148,17 +151,19 @@ class Scheduler {
   // One thread at a time: joining the check's thread is the only wait, so the controlling thread
   // sleeps once per check.
   bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
-    for (CheckJob& job : jobs) {
+    const auto completions = std::make_shared<CompletionQueue>(jobs.size());
+    for (std::size_t next = 0; next < jobs.size(); ++next) {
+      CheckJob& job = jobs[next];
       writer_.check_started(*job.descriptor);
       if (job.ignored()) {
         if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
       }
-      // Nothing between the start and the join can fail, so the thread never outlives its slot.
-      std::unique_ptr<RunningCheck> slot = start(job, nullptr);
-      if (slot->thread) slot->thread->join();
-      exit_guard_check_finished(job.descriptor->name);
-      if (!finish(finished(job, std::move(slot->run), slot->context.get()))) return false;
+      // The check may have been started ahead while its predecessor was reported.
+      if (!running_.contains(job.id)) running_.emplace(job.id, start(job, completions));
+      completions->pop();
+      start_ahead(jobs, next + 1, completions);
+      if (!report(running_.extract(job.id))) return false;
     }
     return true;
   }
@@ -173,16 +178,17 @@ class Scheduler {
     std::deque<Warning> warnings;
     std::size_t next = 0;
     while (true) {
-      while (running_.size() < context_.thread_count && next < jobs.size()) {
+      while (next < jobs.size() &&
+             (running_.size() < context_.thread_count || running_.contains(jobs[next].id))) {
         CheckJob& job = jobs[next++];
         writer_.check_started(*job.descriptor);
         if (job.ignored()) {
-          // Reported through the queue like any other result, in the order results arrive.
+          // Reported through the queue like the others, so that results keep their order.
           auto slot = std::make_unique<RunningCheck>();
           slot->job = &job;
           completions->push(job.id);
           running_.emplace(job.id, std::move(slot));
-        } else {
+        } else if (!running_.contains(job.id)) {
           running_.emplace(job.id, start(job, completions));
         }
         warnings.push_back({job.id, Clock::now() + context_.long_running_after});
@@ -200,18 +206,38 @@ class Scheduler {
           warnings.pop_front();
         }
       }
-      const auto node = running_.extract(*id);
-      RunningCheck& slot = *node.mapped();
-      if (slot.thread) slot.thread->join();
-      CheckJob& job = *slot.job;
-      if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
-      CheckRun run =
-          job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
-      if (!finish(finished(job, std::move(run), slot.context.get()))) {
+      start_ahead(jobs, next, completions);
+      if (!report(running_.extract(*id))) {
         abandon_running();
         return false;
       }
     }
+  }
+
+  // With its output captured, the next check can start while the controlling thread still waits
+  // for the finished one's thread to end and writes its result: the creation of one thread then
+  // overlaps the end of the other and the report. Its start is announced to the writer in its
+  // turn, after the result before it, so the reports read as if it had started then. Not when a
+  // failure may stop the run (fail-fast), and not with capture off, where the check's own output
+  // would reach the terminal before the report's lines about the checks before it.
+  void start_ahead(std::vector<CheckJob>& jobs, std::size_t next,
+                   const std::shared_ptr<CompletionQueue>& completions) {
+    if (next >= jobs.size() || !settings_.capture || options_.fail_fast) return;
+    CheckJob& job = jobs[next];
+    if (job.ignored() || running_.contains(job.id)) return;
+    running_.emplace(job.id, start(job, completions));
+  }
+
+  // Ends a finished check: joins its thread and reports its result. False when the run stops
+  // here (fail-fast).
+  bool report(Running::node_type node) {
+    RunningCheck& slot = *node.mapped();
+    if (slot.thread) slot.thread->join();
+    CheckJob& job = *slot.job;
+    if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
+    CheckRun run =
+        job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
+    return finish(finished(job, std::move(run), slot.context.get()));
   }
 
   std::shared_ptr<CheckContext> new_context() const {
@@ -236,7 +262,7 @@ class Scheduler {
       set_current_thread_name(job.descriptor->name);
       slot->run = execute_check(job, settings_, *slot->context);
       set_current_thread_name("main");
-      if (slot->completions) slot->completions->push(job.id);
+      slot->completions->push(job.id);
     } else {
       abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
     }
@@ -261,7 +287,7 @@ class Scheduler {
   ReportWriter& writer_;
   const RunContext& context_;
   RunCounters& counters_;
-  std::map<std::size_t, std::unique_ptr<RunningCheck>> running_;
+  Running running_;
   std::size_t abandoned_ = 0;
 };
 
