@@ -1,5 +1,6 @@
 #include "runner/run/run_checks.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -60,6 +61,9 @@ struct RunningCheck {
   const CheckSettings* settings = nullptr;
   std::shared_ptr<CheckContext> context;
   std::shared_ptr<CompletionQueue> completions;  // where the check announces its end
+  // A check started ahead (see Scheduler::start_ahead) waits on its thread until the writer has
+  // been told that it started.
+  std::atomic<bool> may_run{true};
   CheckRun run;
   std::optional<CheckThread> thread;
 };
@@ -92,6 +96,7 @@ void* run_on_check_thread(void* raw) {
   set_current_thread_name(name);
   set_os_thread_name(name);
   CrashStack crash_stack;
+  slot.may_run.wait(false);
   try {
     slot.run = execute_check(*slot.job, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
@@ -160,7 +165,7 @@ class Scheduler {
         continue;
       }
       // The check may have been started ahead while its predecessor was reported.
-      if (!running_.contains(job.id)) running_.emplace(job.id, start(job, completions));
+      if (!release_started_ahead(job)) running_.emplace(job.id, start(job, completions));
       completions->pop();
       start_ahead(jobs, next + 1, completions);
       if (!report(running_.extract(job.id))) return false;
@@ -188,7 +193,7 @@ class Scheduler {
           slot->job = &job;
           completions->push(job.id);
           running_.emplace(job.id, std::move(slot));
-        } else if (!running_.contains(job.id)) {
+        } else if (!release_started_ahead(job)) {
           running_.emplace(job.id, start(job, completions));
         }
         warnings.push_back({job.id, Clock::now() + context_.long_running_after});
@@ -214,18 +219,32 @@ class Scheduler {
     }
   }
 
-  // With its output captured, the next check can start while the controlling thread still waits
-  // for the finished one's thread to end and writes its result: the creation of one thread then
-  // overlaps the end of the other and the report. Its start is announced to the writer in its
-  // turn, after the result before it, so the reports read as if it had started then. Not when a
-  // failure may stop the run (fail-fast), and not with capture off, where the check's own output
-  // would reach the terminal before the report's lines about the checks before it.
+  // The next check's thread is created while the controlling thread still waits for the finished
+  // one's thread to end and writes its result, so that the creation of one thread overlaps the
+  // end of the other and the report. The new thread waits before the check's body until the
+  // writer has been told that the check started (release_started_ahead): a check that crashes
+  // the process can never take the result before it with it, and every report reads as if the
+  // thread had been created then. Not when a failure may stop the run (fail-fast), which must
+  // then start nothing.
   void start_ahead(std::vector<CheckJob>& jobs, std::size_t next,
                    const std::shared_ptr<CompletionQueue>& completions) {
-    if (next >= jobs.size() || !settings_.capture || options_.fail_fast) return;
+    if (next >= jobs.size() || options_.fail_fast) return;
     CheckJob& job = jobs[next];
     if (job.ignored() || running_.contains(job.id)) return;
-    running_.emplace(job.id, start(job, completions));
+    if (auto slot = start(job, completions, /*may_run=*/false)) {
+      running_.emplace(job.id, std::move(slot));
+    }
+  }
+
+  // Lets a check started ahead run its body, now that its start has been reported. False when
+  // `job` was not started ahead.
+  bool release_started_ahead(const CheckJob& job) {
+    const auto it = running_.find(job.id);
+    if (it == running_.end()) return false;
+    exit_guard_check_started(job.descriptor->name);
+    it->second->may_run.store(true);
+    it->second->may_run.notify_one();
+    return true;
   }
 
   // Ends a finished check: joins its thread and reports its result. False when the run stops
@@ -245,19 +264,25 @@ class Scheduler {
   }
 
   // Starts `job` on a thread of its own. When the system is out of threads, runs it right here
-  // instead, under its own name, and it is finished when this returns.
-  std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions) {
+  // instead, under its own name, and it is finished when this returns. A check started ahead
+  // (`may_run` false) is never run here: when its thread cannot be created, nothing is returned,
+  // and it starts in its turn.
+  std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions,
+                                      bool may_run = true) {
     auto slot = std::make_unique<RunningCheck>();
     slot->job = &job;
     slot->settings = &settings_;
     slot->context = new_context();
     slot->completions = std::move(completions);
-    exit_guard_check_started(job.descriptor->name);
+    slot->may_run.store(may_run);
+    if (may_run) exit_guard_check_started(job.descriptor->name);
     CheckThread thread;
     const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
                                 slot.get(), context_.create_thread);
     if (rc == 0) {
       slot->thread = thread;
+    } else if (!may_run) {
+      return nullptr;
     } else if (rc == EAGAIN) {
       set_current_thread_name(job.descriptor->name);
       slot->run = execute_check(job, settings_, *slot->context);

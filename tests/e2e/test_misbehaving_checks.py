@@ -62,6 +62,22 @@ class CrashBySignal(E2ETestCase):
                     header(1) + f"test {name} ... before the crash\n", report,
                     status=-signal.SIGSEGV)
 
+    def test_every_result_before_the_crash_is_written(self):
+        # The check after a finished one may get its thread while the finished one's result is
+        # written, but must not run before: its crash would take that result with it. Repeated,
+        # since the window is a few microseconds wide.
+        name = "faults::segfault"
+        for args in ([], ["--no-capture"]):
+            for attempt in range(20):
+                with self.subTest(args=args, attempt=attempt):
+                    result = run(FAULTS, "--test-threads", "1", *args, "--exact", CHILD_EXPECTED,
+                                 name)
+                    self.assertEqual(result.status, -signal.SIGSEGV)
+                    self.assertIn(f"test {CHILD_EXPECTED} - should panic ... ".encode(),
+                                  result.stdout)
+                    self.assertIn(f"ok\ntest {name} ... before the crash\n".encode(),
+                                  result.stdout)
+
     def test_in_a_parallel_run_the_crashing_check_is_named(self):
         name = "faults::segfault"
         result = run(FAULTS, "--test-threads", "2", "--exact", name, CHILD_EXPECTED)
