@@ -31,7 +31,10 @@ std::string rounded(double value, int decimals) {
 
 std::string duration_text(double seconds) {
   std::string out;
-  if (seconds < 1) {
+  if (seconds < 0.001) {
+    append_rounded(out, seconds * 1e6, 0);
+    out += " \u00b5s";
+  } else if (seconds < 1) {
     append_rounded(out, seconds * 1000, 1);
     out += " ms";
   } else {

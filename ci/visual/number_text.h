@@ -11,8 +11,8 @@ void append_rounded(std::string& out, double value, int decimals);
 
 std::string rounded(double value, int decimals);
 
-// A duration for people: milliseconds below a second ("0.4 ms", "153.2 ms"), seconds above
-// ("1.250 s").
+// A duration for people: microseconds below a millisecond ("42 µs"), milliseconds below a
+// second ("1.5 ms", "153.2 ms"), seconds above ("1.250 s").
 std::string duration_text(double seconds);
 
 }  // namespace velk::visual

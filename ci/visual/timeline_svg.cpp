@@ -14,7 +14,7 @@ namespace {
 constexpr double kLabelWidth = 56;  // room for the lane labels left of the plot
 constexpr double kAxisHeight = 22;  // room for the tick labels above the lanes
 constexpr double kMinPlotWidth = 1100;
-constexpr double kMaxPlotWidth = 16000;
+constexpr double kMaxPlotWidth = 12000;
 constexpr double kPixelsPerBar = 3;   // what a lane's average bar gets until the limit
 constexpr double kLanesHeight = 440;  // lanes share this height, within the bounds below
 constexpr double kMaxLaneHeight = 20;

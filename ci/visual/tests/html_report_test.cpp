@@ -89,7 +89,8 @@ TEST(HtmlReport, OneBarPerCheckThatRanAndIgnoredOnlyListed) {
   EXPECT_EQ(occurrences(html, "<li>fixture::ignored</li>"), 1u);
   EXPECT_EQ(occurrences(html, "<li>fixture::ignored_slow</li>"), 1u);
   EXPECT_EQ(occurrences(html, "<title>fixture::sleeps_150ms (passed, 150.3 ms from "), 1u);
-  EXPECT_EQ(occurrences(html, "<title>fixture::crashes_the_runner (crashed, 3.000 ms"), 0u);
+  EXPECT_EQ(occurrences(html, "<title>fixture::passes (passed, 200 \u00b5s from 0.001 s)</title>"),
+            1u);
   EXPECT_EQ(occurrences(html, "<title>fixture::crashes_the_runner (crashed, 3 ms from "), 1u);
 }
 

@@ -32,10 +32,12 @@ TEST(NumberText, RoundsAndDropsTrailingZeros) {
   }
 }
 
-TEST(NumberText, DurationsInMillisecondsBelowASecond) {
+TEST(NumberText, DurationsInTheUnitThatFits) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {0, "0 ms"},      {0.00004, "0 ms"}, {0.00042, "0.4 ms"}, {0.1503, "150.3 ms"},
-      {0.15, "150 ms"}, {1, "1.000 s"},    {61.25, "61.250 s"},
+      {0, "0 \u00b5s"},          {0.0000004, "0 \u00b5s"}, {0.0000416, "42 \u00b5s"},
+      {0.000999, "999 \u00b5s"}, {0.001, "1 ms"},          {0.00042, "420 \u00b5s"},
+      {0.1503, "150.3 ms"},      {0.15, "150 ms"},         {1, "1.000 s"},
+      {61.25, "61.250 s"},
   };
   for (const auto& [seconds, expected] : cases) EXPECT_EQ(duration_text(seconds), expected);
 }
