@@ -84,7 +84,7 @@ TimelineInput many_checks_run(std::size_t count, int slots) {
   std::vector<double> slot_free(static_cast<std::size_t>(std::max(slots, 1)), 0.0);
   input.checks.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    char name[32];
+    char name[40];  // room for any std::size_t
     std::snprintf(name, sizeof name, "many::check_%05zu", i);
     TimelineCheck check;
     check.name = name;
