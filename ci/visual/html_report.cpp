@@ -25,14 +25,23 @@ void append_legend(std::string& out) {
   out += "</div>\n";
 }
 
-void append_ignored(std::string& out, const TimelineInput& input, std::size_t ignored) {
-  out += "<h2>Ignored</h2>\n<details><summary>";
-  out += std::to_string(ignored);
-  out += " ignored checks did not run</summary>\n<ul>\n";
+void append_not_run(std::string& out, const TimelineInput& input, std::size_t count) {
+  out += "<h2>Did not run</h2>\n<details><summary>";
+  out += std::to_string(count);
+  out += count == 1 ? " check" : " checks";
+  out += " ignored or not run</summary>\n<ul>\n";
   for (const TimelineCheck& check : input.checks) {
-    if (check.outcome != CheckOutcome::Ignored) continue;
-    out += "<li>";
+    if (ran(check.outcome)) continue;
+    out += "<li><span class=\"tag ";
+    out += outcome_class(check.outcome);
+    out += "\">";
+    out += outcome_word(check.outcome);
+    out += "</span>";
     append_html_escaped(out, check.name);
+    if (!check.message.empty()) {
+      out += ": ";
+      append_html_escaped(out, check.message);
+    }
     out += "</li>\n";
   }
   out += "</ul></details>\n";
@@ -81,9 +90,8 @@ std::string write_html_report(const TimelineInput& input) {
   } else {
     append_failure_details(out, input.checks);
   }
-  if (const std::size_t ignored = counts.of(CheckOutcome::Ignored); ignored != 0) {
-    append_ignored(out, input, ignored);
-  }
+  const std::size_t not_run = counts.of(CheckOutcome::Ignored) + counts.of(CheckOutcome::NotRun);
+  if (not_run != 0) append_not_run(out, input, not_run);
   out += "</body></html>\n";
   return out;
 }

@@ -19,7 +19,7 @@ LaneAssignment assign_lanes(std::span<const TimelineCheck> checks) {
   std::vector<std::size_t> order;
   order.reserve(checks.size());
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    if (checks[i].outcome != CheckOutcome::Ignored) order.push_back(i);
+    if (ran(checks[i].outcome)) order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return checks[a].start_seconds < checks[b].start_seconds;

@@ -12,7 +12,8 @@ inline constexpr int kNoLane = -1;
 
 // Which lane of the timeline each check is drawn in. A check occupies its lane over the half-open
 // interval [start, end): a check that starts the moment another ends may take its lane, and a
-// check that took no time overlaps nothing. Ignored checks never ran and get `kNoLane`.
+// check that took no time overlaps nothing. Checks that did not run (`ran` is false) get
+// `kNoLane`.
 struct LaneAssignment {
   std::vector<int> lane_of;  // by index into the checks
   // The greatest number of checks running at once; a check that took no time counts as running

@@ -16,6 +16,8 @@ std::string_view outcome_class(CheckOutcome outcome) {
       return "t";
     case CheckOutcome::Measured:
       return "m";
+    case CheckOutcome::NotRun:
+      return "n";
   }
   return "p";
 }
@@ -32,7 +34,7 @@ h1{font-size:22px;margin:0 0 8px}h2{font-size:17px;margin:28px 0 8px;border-bott
 .facts td{padding:1px 14px 1px 0}.facts td:first-child{color:#666}
 .p{fill:#1b9e77;background:#1b9e77}.f{fill:#d62728;background:#d62728}
 .c{fill:#7b3294;background:#7b3294}.t{fill:#f28e2b;background:#f28e2b}
-.m{fill:#4e79a7;background:#4e79a7}.i{fill:#999;background:#999}
+.m{fill:#4e79a7;background:#4e79a7}.i{fill:#999;background:#999}.n{fill:#666;background:#666}
 .tl{overflow-x:auto;border:1px solid #ddd;background:#fafafa}
 .tl svg{display:block}.ax{stroke:#ccc;stroke-width:1}.lb{font-size:11px;fill:#555}
 a rect{stroke:#000;stroke-width:.5}

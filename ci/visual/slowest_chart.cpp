@@ -18,7 +18,7 @@ double duration(const TimelineCheck& check) { return drawn_end(check) - check.st
 std::vector<std::size_t> slowest_checks(std::span<const TimelineCheck> checks, std::size_t count) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    if (checks[i].outcome != CheckOutcome::Ignored) order.push_back(i);
+    if (ran(checks[i].outcome)) order.push_back(i);
   }
   const auto longer = [&](std::size_t a, std::size_t b) {
     const double da = duration(checks[a]), db = duration(checks[b]);

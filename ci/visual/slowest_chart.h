@@ -10,7 +10,7 @@
 namespace velk::visual {
 
 // The indices of the `count` checks that took longest, longest first; ties keep input order.
-// Ignored checks took no time and are left out.
+// Checks that did not run are left out.
 std::vector<std::size_t> slowest_checks(std::span<const TimelineCheck> checks, std::size_t count);
 
 // Appends the slowest checks as a bar chart: a row per check with its name, a bar as long as its

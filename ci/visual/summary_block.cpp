@@ -37,8 +37,9 @@ void append_summary_block(std::string& out, const TimelineInput& input,
   out += "<div class=\"counts\">";
   for (const CheckOutcome outcome :
        {CheckOutcome::Passed, CheckOutcome::Failed, CheckOutcome::Crashed, CheckOutcome::TimedOut,
-        CheckOutcome::Ignored, CheckOutcome::Measured}) {
-    const bool optional = outcome == CheckOutcome::Ignored || outcome == CheckOutcome::Measured;
+        CheckOutcome::NotRun, CheckOutcome::Ignored, CheckOutcome::Measured}) {
+    const bool optional = outcome == CheckOutcome::Ignored || outcome == CheckOutcome::Measured ||
+                          outcome == CheckOutcome::NotRun;
     if (optional && counts.of(outcome) == 0) continue;
     out += "<span class=\"count ";
     out += outcome_class(outcome);

@@ -16,6 +16,8 @@ std::string_view outcome_word(CheckOutcome outcome) {
       return "timed out";
     case CheckOutcome::Measured:
       return "measured";
+    case CheckOutcome::NotRun:
+      return "not run";
   }
   return "unknown";
 }
@@ -23,6 +25,10 @@ std::string_view outcome_word(CheckOutcome outcome) {
 bool is_failure(CheckOutcome outcome) {
   return outcome == CheckOutcome::Failed || outcome == CheckOutcome::Crashed ||
          outcome == CheckOutcome::TimedOut;
+}
+
+bool ran(CheckOutcome outcome) {
+  return outcome != CheckOutcome::Ignored && outcome != CheckOutcome::NotRun;
 }
 
 }  // namespace velk::visual

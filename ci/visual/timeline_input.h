@@ -16,14 +16,18 @@ enum class CheckOutcome {
   Crashed,   // the runner died while the check was running
   TimedOut,  // the supervisor gave up waiting for it
   Measured,  // a benchmark that ran
+  NotRun,    // the runner ended without reporting it: left out like ignored checks
 };
 
 // The word the reports use for an outcome ("passed", "failed", "ignored", "crashed",
-// "timed out", "measured").
+// "timed out", "measured", "not run").
 std::string_view outcome_word(CheckOutcome outcome);
 
 // Failed, crashed and timed-out checks get a details section in the HTML report.
 bool is_failure(CheckOutcome outcome);
+
+// Whether the check took a slot: ignored checks and checks that were never run have no bar.
+bool ran(CheckOutcome outcome);
 
 // One check as the supervisor saw it. Times are seconds since the run started, read off the
 // supervisor's own clock when the runner's start and result events arrived; a check that never

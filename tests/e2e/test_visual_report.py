@@ -3,7 +3,7 @@ browser (Debian's chromium, headless) to a picture that is not blank and a DOM w
 every check, and the trace loaded as JSON with every check that ran once.
 
 The pages come from velk-visual-sample, which writes the report and trace of a synthetic run: the
-fixture suite's checks with their outcomes plus a crash, a timeout and a very long name, or many
+fixture suite's checks with their outcomes plus a crash, a timeout, a very long name and a check never reported, or many
 generated checks. The browser part is skipped in sanitizer builds: it tests the page, not the
 build, and is slow enough without them."""
 
@@ -30,8 +30,9 @@ EXTRA_NAMES = [
     "fixture::hangs_forever",
     "fixture::a_check_with_a_name_long_enough_to_need_ellipsis_in_every_column_it_appears_in_"
     "because_people_write_names_like_this",
+    "fixture::never_reported",
 ]
-IGNORED = {"fixture::ignored", "fixture::ignored_slow"}
+DID_NOT_RUN = {"fixture::ignored", "fixture::ignored_slow", "fixture::never_reported"}
 FAILURES = 10  # eight failed, one crashed, one timed out
 
 # Colours of the report's style sheet that a rendered page must show.
@@ -123,7 +124,7 @@ class TraceFile(E2ETestCase):
             _, trace_path = write_sample(folder, "fixture")
             checks = trace_checks(trace_path)
         names = sorted(event["name"] for event in checks)
-        self.assertEqual(names, sorted(set(SUITE_NAMES + EXTRA_NAMES) - IGNORED))
+        self.assertEqual(names, sorted(set(SUITE_NAMES + EXTRA_NAMES) - DID_NOT_RUN))
         outcomes = {event["name"]: event["args"]["outcome"] for event in checks}
         self.assertEqual(outcomes["fixture::hangs_forever"], "timed out")
         self.assertEqual(outcomes["fixture::crashes_the_runner"], "crashed")
@@ -150,7 +151,8 @@ class RenderedReport(E2ETestCase):
         text = "".join(reader.text)
         for name in SUITE_NAMES + EXTRA_NAMES:
             self.assertIn(displayed(name), text)
-        self.assertEqual(reader.tags.get("rect"), len(SUITE_NAMES) + len(EXTRA_NAMES) - 2)
+        self.assertEqual(reader.tags.get("rect"),
+                         len(SUITE_NAMES) + len(EXTRA_NAMES) - len(DID_NOT_RUN))
         self.assertEqual(len(reader.ids), FAILURES)
         self.assertEqual(reader.hrefs, {"#" + anchor for anchor in reader.ids})
         self.assertIn("a\ufffdb", text, "invalid UTF-8 in output shows as U+FFFD")

@@ -84,10 +84,18 @@ TEST(HtmlReport, EveryFailureHasDetailsItsBarLinksTo) {
 TEST(HtmlReport, OneBarPerCheckThatRanAndIgnoredOnlyListed) {
   const TimelineInput input = fixture_like_run();
   const std::string html = write_html_report(input);
-  EXPECT_EQ(occurrences(html, "<rect "), input.checks.size() - 2);
+  EXPECT_EQ(occurrences(html, "<rect "), input.checks.size() - 3);
   EXPECT_EQ(occurrences(html, "<title>fixture::ignored"), 0u);
-  EXPECT_EQ(occurrences(html, "<li>fixture::ignored</li>"), 1u);
-  EXPECT_EQ(occurrences(html, "<li>fixture::ignored_slow</li>"), 1u);
+  EXPECT_EQ(occurrences(html, "<title>fixture::never_reported"), 0u);
+  for (const char* item : {
+           "<li><span class=\"tag i\">ignored</span>fixture::ignored</li>",
+           "<li><span class=\"tag i\">ignored</span>fixture::ignored_slow</li>",
+           "<li><span class=\"tag n\">not run</span>fixture::never_reported: the runner finished "
+           "without reporting it</li>",
+       }) {
+    EXPECT_EQ(occurrences(html, item), 1u) << item;
+  }
+  EXPECT_NE(html.find("<summary>3 checks ignored or not run</summary>"), std::string::npos);
   EXPECT_EQ(occurrences(html, "<title>fixture::sleeps_150ms (passed, 150.3 ms from "), 1u);
   EXPECT_EQ(occurrences(html, "<title>fixture::passes (passed, 200 \u00b5s from 0.001 s)</title>"),
             1u);
@@ -103,7 +111,8 @@ TEST(HtmlReport, SummaryCountsAndFacts) {
            "<span class=\"count t\">1 timed out</span>",
            "<span class=\"count i\">2 ignored</span>",
            "<span class=\"count m\">1 measured</span>",
-           "<tr><td>checks</td><td>23</td></tr>",
+           "<span class=\"count n\">1 not run</span>",
+           "<tr><td>checks</td><td>24</td></tr>",
            "<tr><td>threads</td><td>4</td></tr>",
            "<tr><td>most running at once</td><td>4</td></tr>",
            "<tr><td>shard</td><td>2 of 3 (index 1)</td></tr>",
@@ -133,6 +142,7 @@ TEST(HtmlReport, EmptyRun) {
   EXPECT_EQ(occurrences(html, "<svg"), 0u);
   EXPECT_NE(html.find("<span class=\"count p\">0 passed</span>"), std::string::npos);
   EXPECT_NE(html.find("<h2>Failures</h2>\n<p>None.</p>"), std::string::npos);
+  EXPECT_EQ(html.find("Did not run"), std::string::npos);
 }
 
 TEST(HtmlReport, SelfContained) {

@@ -48,6 +48,7 @@ TEST(Lanes, SmallCases) {
        {{0, 2}, {1, 1, CheckOutcome::Ignored}, {1, 3}},
        {0, kNoLane, 1},
        2},
+      {"not run", {{0, 2, CheckOutcome::NotRun}, {1, 3}}, {kNoLane, 0}, 1},
       {"no time, while another runs", {{0, 2}, {1, 1}}, {0, 1}, 2},
       {"no time, twice at one moment", {{1, 1}, {1, 1}}, {0, 0}, 1},
       {"end before start counts as no time", {{0, 2}, {1, 0.5}, {1, 3}}, {0, 1, 1}, 2},

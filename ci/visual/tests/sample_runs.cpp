@@ -53,6 +53,7 @@ TimelineInput fixture_like_run() {
       {"fixture::a_check_with_a_name_long_enough_to_need_ellipsis_in_every_column_it_appears_in_"
        "because_people_write_names_like_this",
        Passed, 5.0, "", ""},
+      {"fixture::never_reported", NotRun, 0, "the runner finished without reporting it", ""},
   };
 
   TimelineInput input;
@@ -71,7 +72,7 @@ TimelineInput fixture_like_run() {
     double* slot = std::min_element(std::begin(slot_free), std::end(slot_free));
     check.start_seconds = *slot;
     check.end_seconds = *slot + p.milliseconds / 1000;
-    if (p.outcome != Ignored) *slot = check.end_seconds + 0.00005;
+    if (ran(p.outcome)) *slot = check.end_seconds + 0.00005;
     input.checks.push_back(std::move(check));
   }
   input.summary.wall_seconds = *std::max_element(std::begin(slot_free), std::end(slot_free));

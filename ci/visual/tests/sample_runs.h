@@ -8,7 +8,8 @@ namespace velk::visual {
 
 // A run shaped like the fixture suite's on four slots: its twenty checks with the outcomes they
 // get (the benchmark measured), plus a check that crashed the runner, one that timed out, and one
-// with a very long name. Outputs hold "<", "&" and invalid UTF-8.
+// with a very long name, and one the runner never reported. Outputs hold "<", "&" and invalid
+// UTF-8.
 TimelineInput fixture_like_run();
 
 // `count` checks "many::check_00000", ... spread over `slots` slots, each check a few tens of
