@@ -2,7 +2,8 @@
 browser (Debian's chromium, headless) to a picture that is not blank and a DOM whose text names
 every check, and the trace loaded as JSON with every check that ran once.
 
-The pages come from velk-visual-sample, which writes the report and trace of a synthetic run: the
+The pages come from velk-ci running the fixture suite (and the fault suite, whose crashes and hang
+must not keep the files from being written), and from velk-visual-sample, which writes the report and trace of a synthetic run: the
 fixture suite's checks with their outcomes plus a crash, a timeout, a very long name and a check never reported, or many
 generated checks. The browser part is skipped in sanitizer builds: it tests the page, not the
 build, and is slow enough without them."""
@@ -16,8 +17,9 @@ import tempfile
 import time
 import unittest
 
+from ci_harness import run_ci
 from fixture_facts import SUITE_NAMES
-from harness import E2ETestCase, run
+from harness import FAULTS, FIXTURES, E2ETestCase, run
 from png_pixels import colours
 
 SAMPLE = "velk-visual-sample"
@@ -78,6 +80,16 @@ class DomReader(html.parser.HTMLParser):
         self.text.append(data)
 
 
+def write_ci_files(folder, runner, *ci_args):
+    """velk-ci's report and trace of a run of `runner`."""
+    html_path = os.path.join(folder, "report.html")
+    trace_path = os.path.join(folder, "trace.json")
+    result = run_ci("--html", html_path, "--trace", trace_path, *ci_args, runner=runner)
+    if result.status != 1:
+        raise AssertionError(result.stderr.decode(errors="replace"))
+    return html_path, trace_path
+
+
 def write_sample(folder, *kind):
     html_path = os.path.join(folder, "report.html")
     trace_path = os.path.join(folder, "trace.json")
@@ -119,6 +131,25 @@ def trace_checks(trace_path):
 
 
 class TraceFile(E2ETestCase):
+    def test_velk_ci_traces_every_check_of_the_fixture_suite_that_ran(self):
+        with tempfile.TemporaryDirectory() as folder:
+            _, trace_path = write_ci_files(folder, FIXTURES)
+            checks = trace_checks(trace_path)
+        self.assertEqual(sorted(event["name"] for event in checks),
+                         sorted(set(SUITE_NAMES) - {"fixture::ignored", "fixture::ignored_slow"}))
+
+    def test_velk_ci_writes_both_files_after_crashes_and_a_hang(self):
+        with tempfile.TemporaryDirectory() as folder:
+            html_path, trace_path = write_ci_files(folder, FAULTS, "--timeout", "1")
+            outcomes = {event["name"]: event["args"]["outcome"]
+                        for event in trace_checks(trace_path)}
+            with open(html_path, encoding="utf-8") as file:
+                page = file.read()
+        self.assertEqual(outcomes["faults::segfault"], "crashed")
+        self.assertEqual(outcomes["faults::hangs"], "timed out")
+        self.assertIn(" asked) killed by signal SIGSEGV</div>", page)
+        self.assertIn("<span class=\"tag t\">timed out</span>faults::hangs</h3>", page)
+
     def test_every_check_that_ran_appears_once(self):
         with tempfile.TemporaryDirectory() as folder:
             _, trace_path = write_sample(folder, "fixture")
@@ -141,6 +172,21 @@ class TraceFile(E2ETestCase):
 @unittest.skipIf(SANITIZED, "the browser part runs in the plain build only")
 @unittest.skipIf(CHROMIUM is None, "chromium is not installed (scripts/ensure-packages test)")
 class RenderedReport(E2ETestCase):
+    def test_velk_ci_report_of_the_fixture_suite_shows_every_check(self):
+        with tempfile.TemporaryDirectory() as folder:
+            html_path, _ = write_ci_files(folder, FIXTURES)
+            dom = chromium(folder, "--dump-dom", "file://" + html_path).decode("utf-8")
+            picture = colours(screenshot(folder, html_path))
+        reader = DomReader()
+        reader.feed(dom)
+        text = "".join(reader.text)
+        for name in SUITE_NAMES:
+            self.assertIn(displayed(name), text)
+        self.assertEqual(reader.tags.get("rect"), len(SUITE_NAMES) - 2)
+        self.assertEqual(len(reader.ids), 8, "the eight failures have details")
+        self.assertIn("a\ufffdb", text, "invalid UTF-8 in output shows as U+FFFD")
+        self.assertTrue({WHITE, PASSED, FAILED} <= picture, "the page shows its colours")
+
     def test_fixture_report_shows_every_check(self):
         with tempfile.TemporaryDirectory() as folder:
             html_path, _ = write_sample(folder, "fixture")
