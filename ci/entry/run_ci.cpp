@@ -15,6 +15,7 @@
 #include "ci/protocol/listing.h"
 #include "ci/report/console_report.h"
 #include "ci/report/junit_file.h"
+#include "ci/report/visual_files.h"
 #include "ci/supervise/child_process.h"
 #include "ci/supervise/supervisor.h"
 
@@ -138,6 +139,9 @@ int run_ci(std::span<const std::string> args) {
       options.junit ? options.junit : environment("XML_OUTPUT_FILE");
   bool reports_written = true;
   if (junit_path && !JunitFile(*junit_path).write(records)) reports_written = false;
+  const VisualFacts facts{*shard.shard, settings.shuffle_seed};
+  if (options.html && !HtmlReportFile(*options.html, facts).write(records)) reports_written = false;
+  if (options.trace && !TraceFile(*options.trace, facts).write(records)) reports_written = false;
 
   if (premature) ::unlink(premature->c_str());
   if (!reports_written) return kCannotRun;

@@ -53,7 +53,7 @@ std::string set_shard(CiOptions& options, std::string_view text) {
   return "";
 }
 
-constexpr std::array<OptionRow, 7> kOptions{{
+constexpr std::array<OptionRow, 9> kOptions{{
     {"timeout", "SECONDS",
      "report a check that runs longer as timed out, kill the runner and run the rest again",
      set_timeout},
@@ -69,6 +69,16 @@ constexpr std::array<OptionRow, 7> kOptions{{
     {"junit", "PATH", "write the JUnit document to PATH (instead of $XML_OUTPUT_FILE)",
      [](CiOptions& o, std::string_view path) {
        o.junit = std::string(path);
+       return std::string();
+     }},
+    {"html", "PATH", "write an HTML report with a timeline of the checks to PATH",
+     [](CiOptions& o, std::string_view path) {
+       o.html = std::string(path);
+       return std::string();
+     }},
+    {"trace", "PATH", "write the timeline of the checks to PATH as a Trace Event file",
+     [](CiOptions& o, std::string_view path) {
+       o.trace = std::string(path);
        return std::string();
      }},
     {"shard", "INDEX/TOTAL", "run shard INDEX (from 0) of TOTAL, as the sharding variables do",

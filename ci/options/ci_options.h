@@ -18,6 +18,8 @@ struct CiOptions {
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<std::string> junit;
+  std::optional<std::string> html;
+  std::optional<std::string> trace;
   std::optional<Shard> shard;
   bool help = false;
   std::vector<std::string> runner;  // RUNNER and its arguments

@@ -8,9 +8,9 @@ namespace {
 ParsedOptions parse(std::vector<std::string> args) { return parse_ci_options(args); }
 
 TEST(CiOptions, ReadsEveryOptionAndTheRunnerAfterTheSeparator) {
-  const ParsedOptions parsed =
-      parse({"--timeout", "1.5", "--repeat=3", "--shuffle-seed", "42", "--junit", "out.xml",
-             "--shard", "1/4", "--", "./runner", "--timeout", "filter"});
+  const ParsedOptions parsed = parse({"--timeout", "1.5", "--repeat=3", "--shuffle-seed", "42",
+                                      "--junit", "out.xml", "--shard", "1/4", "--html", "run.html",
+                                      "--trace=run.json", "--", "./runner", "--timeout", "filter"});
   ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
   const CiOptions& options = *parsed.options;
   EXPECT_EQ(options.timeout, std::chrono::milliseconds(1500));
@@ -18,6 +18,8 @@ TEST(CiOptions, ReadsEveryOptionAndTheRunnerAfterTheSeparator) {
   EXPECT_TRUE(options.shuffle);
   EXPECT_EQ(options.shuffle_seed, 42u);
   EXPECT_EQ(options.junit, "out.xml");
+  EXPECT_EQ(options.html, "run.html");
+  EXPECT_EQ(options.trace, "run.json");
   EXPECT_EQ(options.shard, (Shard{1, 4}));
   EXPECT_EQ(options.runner, (std::vector<std::string>{"./runner", "--timeout", "filter"}));
 }
@@ -59,8 +61,8 @@ TEST(CiOptions, HelpNeedsNoRunnerAndTheUsageNamesEveryOption) {
   const std::string usage = ci_usage_text();
   for (const char* option :
        {"--timeout SECONDS", "--repeat N", "--shuffle ", "--shuffle-seed SEED", "--junit PATH",
-        "--shard INDEX/TOTAL", "--help", "TEST_TOTAL_SHARDS", "XML_OUTPUT_FILE",
-        "TEST_PREMATURE_EXIT_FILE", "TEST_SHARD_STATUS_FILE"}) {
+        "--shard INDEX/TOTAL", "--html PATH", "--trace PATH", "--help", "TEST_TOTAL_SHARDS",
+        "XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE", "TEST_SHARD_STATUS_FILE"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -1,0 +1,18 @@
+#include "ci/report/visual_files.h"
+
+#include "ci/report/report_file.h"
+#include "ci/visual/html_report.h"
+#include "ci/visual/trace_writer.h"
+
+namespace velk::ci {
+
+bool HtmlReportFile::write(const RunRecords& records) {
+  return replace_file(path_, visual::write_html_report(timeline_input(records, facts_)),
+                      "the HTML report");
+}
+
+bool TraceFile::write(const RunRecords& records) {
+  return replace_file(path_, visual::write_trace(timeline_input(records, facts_)), "the trace");
+}
+
+}  // namespace velk::ci

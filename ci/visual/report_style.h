@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "ci/visual/timeline_input.h"
+
+namespace velk::visual {
+
+// The one-letter class that colours an outcome's bars, tags and legend swatches. One letter,
+// because a large report carries it thousands of times.
+std::string_view outcome_class(CheckOutcome outcome);
+
+// The report's whole style sheet, inlined in its <head>: the file must read the same opened from
+// disk, offline.
+std::string_view report_css();
+
+}  // namespace velk::visual

@@ -1,0 +1,63 @@
+#include "ci/visual/trace_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velk::visual {
+namespace {
+
+TEST(TraceWriter, SmallRunExactly) {
+  TimelineInput input;
+  input.summary.wall_seconds = 0.0025;
+  input.summary.threads = 2;
+  input.summary.seed = 18446744073709551615u;
+  input.summary.shard = ShardPosition{0, 2};
+  input.summary.incidents = {"RUNNER \"crashed\""};
+  input.checks = {
+      {"a::one", CheckOutcome::Passed, 0.000001, 0.0015, "not shown", "not shown"},
+      {"a::\"two\"\t\xFF", CheckOutcome::Crashed, 0.0005, 0.0025, "bad\n\xC3(", "output"},
+      {"a::skipped", CheckOutcome::Ignored, 0.001, 0.001, "", ""},
+      {"a::three", CheckOutcome::TimedOut, 0.0015, 0.0014, "", ""},
+  };
+  EXPECT_EQ(write_trace(input),
+            "{\"traceEvents\":[\n"
+            R"({"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}},)"
+            "\n"
+            R"({"name":"thread_name","ph":"M","pid":1,"tid":1,"args":{"name":"slot 1"}},)"
+            "\n"
+            R"({"name":"thread_name","ph":"M","pid":1,"tid":2,"args":{"name":"slot 2"}},)"
+            "\n"
+            R"({"name":"a::one","cat":"check","ph":"X","ts":1,"dur":1499,"pid":1,"tid":1,)"
+            R"("args":{"outcome":"passed"}},)"
+            "\n"
+            R"({"name":"a::\"two\"\t�","cat":"check","ph":"X","ts":500,"dur":2000,"pid":1,)"
+            R"("tid":2,"args":{"outcome":"crashed","message":"bad\n�("}},)"
+            "\n"
+            R"({"name":"a::three","cat":"check","ph":"X","ts":1500,"dur":0,"pid":1,"tid":1,)"
+            R"("args":{"outcome":"timed out"}})"
+            "\n],\n\"displayTimeUnit\":\"ms\",\n"
+            R"("otherData":{"wall_seconds":0.0025,"threads":2,"lanes":2,"shard_index":0,)"
+            R"("shard_total":2,"shuffle_seed":"18446744073709551615",)"
+            R"("incidents":["RUNNER \"crashed\""]}})"
+            "\n");
+}
+
+TEST(TraceWriter, EmptyRun) {
+  EXPECT_EQ(write_trace(TimelineInput{}),
+            "{\"traceEvents\":[\n"
+            R"({"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}})"
+            "\n],\n\"displayTimeUnit\":\"ms\",\n"
+            R"("otherData":{"wall_seconds":0,"threads":0,"lanes":0}})"
+            "\n");
+}
+
+TEST(TraceWriter, SubMicrosecondTimesKeepTheirNanoseconds) {
+  TimelineInput input;
+  input.checks = {{"x", CheckOutcome::Passed, 1.0000000004, 1.0000012345, "", ""}};
+  const std::string trace = write_trace(input);
+  EXPECT_NE(trace.find("\"ts\":1000000,\"dur\":1.234,"), std::string::npos) << trace;
+}
+
+}  // namespace
+}  // namespace velk::visual
