@@ -13,7 +13,7 @@ from fixture_expected import header, summary
 from harness import ANY, BIN_DIR, E2ETestCase, FAULTS, call_site, fault_report, run
 
 SUITE = "fixtures/fault_suite.cpp"
-FAULT_CHECKS = 8  # the checks of velk-fixture-faults
+FAULT_CHECKS = 9  # the checks of velk-fixture-faults
 CHILD_ABORT_AT = call_site(SUITE, "velk::assert_eq(1, 2)", "velk::assert_eq(")
 CHILD = "faults::child_thread_aborts"
 CHILD_EXPECTED = "faults::child_thread_aborts_expected"

@@ -1,0 +1,150 @@
+#include "ci/entry/run_ci.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <utime.h>
+
+#include "ci/options/ci_options.h"
+#include "ci/options/runner_arguments.h"
+#include "ci/options/shard_choice.h"
+#include "ci/protocol/listing.h"
+#include "ci/report/console_report.h"
+#include "ci/report/junit_file.h"
+#include "ci/supervise/child_process.h"
+#include "ci/supervise/supervisor.h"
+
+namespace velk::ci {
+namespace {
+
+// The runner's JSON stream is an unstable option, which it takes only with this variable set.
+const std::vector<std::string> kRunnerEnv{"VELK_ALLOW_UNSTABLE=1"};
+const std::vector<std::string> kJsonArgs{"-Z", "unstable-options", "--format", "json"};
+
+std::optional<std::string> environment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+  return kCannotRun;
+}
+
+// Creates the file when missing and updates its time when present.
+bool touch(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return ::utime(path.c_str(), nullptr) == 0;
+}
+
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The runner's checks that the user's listing arguments select, or an error message.
+std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
+                                                    const std::vector<std::string>& listing_args,
+                                                    std::string& error) {
+  std::vector<std::string> argv{runner};
+  argv.insert(argv.end(), listing_args.begin(), listing_args.end());
+  argv.insert(argv.end(), kJsonArgs.begin(), kJsonArgs.end());
+  argv.emplace_back("--list");
+  std::string start_error;
+  std::optional<ChildProcess> child = ChildProcess::start(argv, kRunnerEnv, start_error);
+  if (!child) {
+    error = "cannot start " + runner + ": " + start_error;
+    return std::nullopt;
+  }
+  std::string out;
+  std::string err;
+  while (child->read_some(out, err, std::nullopt)) {
+  }
+  const ExitState state = child->wait();
+  Listing listing = read_listing(out);
+  if (!state.exited_with(0) || !listing.completed) {
+    error = "listing the checks of " + runner + " failed (" + describe(state) + ")";
+    if (!err.empty()) error += "; its standard error:\n" + err;
+    if (!error.ends_with('\n')) error += '\n';
+    error.pop_back();
+    return std::nullopt;
+  }
+  return std::move(listing.checks);
+}
+
+}  // namespace
+
+int run_ci(std::span<const std::string> args) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const ParsedOptions parsed = parse_ci_options(args);
+  if (!parsed.options) return fail(parsed.error);
+  const CiOptions& options = *parsed.options;
+  if (options.help) {
+    std::fputs(ci_usage_text().c_str(), stdout);
+    return kAllPassed;
+  }
+
+  // Bazel reads a run that leaves this file behind as one that ended early.
+  const std::optional<std::string> premature = environment("TEST_PREMATURE_EXIT_FILE");
+  if (premature) touch(*premature);
+
+  const ShardChoice shard = choose_shard(options.shard, environment);
+  if (!shard.shard) return fail(shard.error);
+  // Bazel learns from this file that the test understood its sharding variables.
+  if (const auto status_file = environment("TEST_SHARD_STATUS_FILE")) {
+    if (!touch(*status_file)) return fail("cannot touch TEST_SHARD_STATUS_FILE " + *status_file);
+  }
+
+  const std::string& runner = options.runner.front();
+  const RunnerArguments runner_args =
+      sort_runner_arguments(std::span(options.runner).subspan(1));
+  if (!runner_args.error.empty()) return fail(runner_args.error);
+
+  std::string error;
+  const std::optional<std::vector<ListedCheck>> listed =
+      list_checks(runner, runner_args.listing, error);
+  if (!listed) return fail(error);
+  const std::vector<ListedCheck> checks = pick_shard(*listed, *shard.shard);
+
+  SupervisorSettings settings;
+  settings.suite = file_name(runner);
+  settings.run_command = {runner};
+  settings.run_command.insert(settings.run_command.end(), kJsonArgs.begin(), kJsonArgs.end());
+  // Passing checks' output is kept for the reports that show it.
+  settings.run_command.emplace_back("--show-output");
+  settings.run_command.insert(settings.run_command.end(), runner_args.run.begin(),
+                              runner_args.run.end());
+  settings.env = kRunnerEnv;
+  settings.timeout = options.timeout;
+  settings.repeat = options.repeat;
+  if (options.shuffle) {
+    settings.shuffle_seed = options.shuffle_seed.value_or(static_cast<std::uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    std::printf("shuffle seed: %llu (repetition i adds i)\n",
+                static_cast<unsigned long long>(*settings.shuffle_seed));
+  }
+
+  ConsoleReport console(stdout, settings.suite, *shard.shard, runner_args.show_output);
+  const RunRecords records = supervise(settings, checks, console);
+  console.finish(records);
+
+  const std::optional<std::string> junit_path =
+      options.junit ? options.junit : environment("XML_OUTPUT_FILE");
+  bool reports_written = true;
+  if (junit_path && !JunitFile(*junit_path).write(records)) reports_written = false;
+
+  if (premature) ::unlink(premature->c_str());
+  if (!reports_written) return kCannotRun;
+  const bool passed = std::all_of(records.checks.begin(), records.checks.end(),
+                                  [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
+  return passed ? kAllPassed : kChecksFailed;
+}
+
+}  // namespace velk::ci

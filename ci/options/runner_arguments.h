@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velk::ci {
+
+// The user's RUNNER-ARGS, sorted by where they go. The listing gets what selects checks
+// (filters, --skip, --exact, the ignored modes); the runs get what changes how checks run
+// (--test-threads, --no-capture, --ensure-time, --shuffle...), since each run selects its
+// checks by exact name. The report options are velk-ci's own and are left out.
+struct RunnerArguments {
+  std::vector<std::string> listing;
+  std::vector<std::string> run;
+  bool show_output = false;  // --show-output: the console report shows passing checks' output
+  std::string error;         // an option velk-ci cannot pass on
+};
+
+RunnerArguments sort_runner_arguments(std::span<const std::string> args);
+
+}  // namespace velk::ci

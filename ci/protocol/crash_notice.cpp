@@ -1,0 +1,79 @@
+#include "ci/protocol/crash_notice.h"
+
+namespace velk::ci {
+namespace {
+
+constexpr std::string_view kThread = "thread '";
+constexpr std::string_view kCrashed = ") crashed with signal ";
+constexpr std::string_view kExit = "error: the process was ended by ";
+constexpr std::string_view kWhile = " while tests were running";
+
+template <typename Fn>
+void for_each_line(std::string_view text, Fn fn) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    fn(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Read from the right: a check's name may hold "' (" itself, the thread id and signal may not.
+std::optional<CrashNotice> crash_notice(std::string_view line) {
+  if (!line.starts_with(kThread)) return std::nullopt;
+  const std::size_t crashed = line.rfind(kCrashed);
+  if (crashed == std::string_view::npos) return std::nullopt;
+  const std::size_t open = line.rfind("' (", crashed);
+  if (open == std::string_view::npos || open < kThread.size()) return std::nullopt;
+  if (!all_digits(line.substr(open + 3, crashed - open - 3))) return std::nullopt;
+  std::string_view rest = line.substr(crashed + kCrashed.size());
+  const std::size_t space = rest.find(" (");
+  if (space == std::string_view::npos || !rest.ends_with(')')) return std::nullopt;
+  return CrashNotice{std::string(line.substr(kThread.size(), open - kThread.size())),
+                     std::string(rest.substr(0, space)),
+                     std::string(rest.substr(space + 2, rest.size() - space - 3))};
+}
+
+}  // namespace
+
+std::vector<CrashNotice> find_crash_notices(std::string_view stderr_text) {
+  std::vector<CrashNotice> notices;
+  for_each_line(stderr_text, [&](std::string_view line) {
+    if (auto notice = crash_notice(line)) notices.push_back(std::move(*notice));
+  });
+  return notices;
+}
+
+std::optional<ExitNotice> find_exit_notice(std::string_view stderr_text) {
+  std::optional<ExitNotice> found;
+  for_each_line(stderr_text, [&](std::string_view line) {
+    if (found || !line.starts_with(kExit)) return;
+    const std::size_t during = line.find(kWhile);
+    if (during == std::string_view::npos) return;
+    ExitNotice notice{std::string(line.substr(kExit.size(), during - kExit.size())), {}};
+    std::string_view names = line.substr(during + kWhile.size());
+    if (names.starts_with(": ")) {
+      names.remove_prefix(2);
+      // Names are joined with ", "; a name holding ", " itself would be split here, and is then
+      // simply not found among the running checks, which makes every running check a suspect.
+      while (true) {
+        const std::size_t comma = names.find(", ");
+        notice.running.emplace_back(names.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        names.remove_prefix(comma + 2);
+      }
+    }
+    found = std::move(notice);
+  });
+  return found;
+}
+
+}  // namespace velk::ci

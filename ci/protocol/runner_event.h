@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace velk::ci {
+
+// A check as the runner's JSON listing describes it.
+struct ListedCheck {
+  std::string name;
+  bool ignored = false;
+  std::string ignore_message;
+  std::string file;
+  unsigned long long line = 0;
+
+  friend bool operator==(const ListedCheck&, const ListedCheck&) = default;
+};
+
+struct ListingCompleted {
+  unsigned long long total = 0;
+};
+
+struct SuiteStarted {
+  unsigned long long test_count = 0;
+};
+
+struct CheckStarted {
+  std::string name;
+};
+
+// A finished check: the runner's "ok", "failed" or "ignored", or "bench" for a benchmark.
+struct CheckFinished {
+  std::string name;
+  std::string event;
+  std::string output;
+  std::string message;  // the failure message, the ignore message, or "time limit exceeded"
+};
+
+struct SuiteFinished {
+  bool ok = false;
+};
+
+// Lines of the event stream that matter here; any other JSON object the runner writes (such as
+// the long-running warning, which the supervisor's own timeout replaces) is `OtherEvent`.
+struct OtherEvent {};
+
+using RunnerEvent = std::variant<OtherEvent, ListedCheck, ListingCompleted, SuiteStarted,
+                                 CheckStarted, CheckFinished, SuiteFinished>;
+
+// The event a line holds (without its line feed), or nothing when the line is not one: a check's
+// own output that reached standard output, as it does when a check crashes.
+std::optional<RunnerEvent> parse_runner_event(std::string_view line);
+
+}  // namespace velk::ci

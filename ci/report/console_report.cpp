@@ -1,0 +1,27 @@
+#include "ci/report/console_report.h"
+
+#include "ci/report/console_text.h"
+
+namespace velk::ci {
+
+void ConsoleReport::put(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+void ConsoleReport::run_started(std::size_t checks, unsigned repetitions) {
+  repetitions_ = repetitions;
+  put(run_header(checks, suite_, shard_, repetitions));
+}
+
+void ConsoleReport::check_finished(const CheckRecord& record) {
+  put(check_line(record, repetitions_));
+}
+
+void ConsoleReport::runner_restarted(const std::string& reason, std::size_t rerun) {
+  put(restart_line(reason, rerun));
+}
+
+void ConsoleReport::finish(const RunRecords& records) { put(run_footer(records, show_output_)); }
+
+}  // namespace velk::ci

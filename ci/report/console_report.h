@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "ci/report/record_writer.h"
+#include "ci/supervise/shard_selection.h"
+
+namespace velk::ci {
+
+// The console report as the run goes: a header, a line per finished check and per runner
+// restart, each written and flushed at once so that a CI log shows progress; `finish` writes
+// the failures and the summary.
+class ConsoleReport : public RunObserver {
+ public:
+  ConsoleReport(std::FILE* out, std::string suite, Shard shard, bool show_output)
+      : out_(out), suite_(std::move(suite)), shard_(shard), show_output_(show_output) {}
+
+  void run_started(std::size_t checks, unsigned repetitions) override;
+  void check_finished(const CheckRecord& record) override;
+  void runner_restarted(const std::string& reason, std::size_t rerun) override;
+  void finish(const RunRecords& records);
+
+ private:
+  void put(const std::string& text);
+
+  std::FILE* out_;
+  std::string suite_;
+  Shard shard_;
+  bool show_output_;
+  unsigned repetitions_ = 1;
+};
+
+}  // namespace velk::ci

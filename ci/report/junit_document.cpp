@@ -1,0 +1,120 @@
+#include "ci/report/junit_document.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "ci/report/check_tally.h"
+#include "runner/report/xml_escape.h"
+
+namespace velk::ci {
+namespace {
+
+std::string seconds_text(Clock::duration duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f",
+                std::chrono::duration<double>(duration).count());
+  return text;
+}
+
+std::string timestamp(std::chrono::system_clock::time_point at) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(at);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  return text;
+}
+
+std::string location(const CheckRecord& record) {
+  if (record.file.empty()) return "";
+  return record.file + ":" + std::to_string(record.line);
+}
+
+std::string message_of(const CheckTally& tally, unsigned repetitions) {
+  std::string message = tally.shown->message;
+  if (repetitions > 1) {
+    std::string runs = "failed in " + std::to_string(tally.failed_runs) + " of " +
+                       std::to_string(tally.runs) + " runs";
+    message = message.empty() ? runs : runs + ": " + message;
+  }
+  return message;
+}
+
+void append_problem(std::string& out, std::string_view element, std::string_view type,
+                    const std::string& message, const CheckRecord& record) {
+  out += "<";
+  out += element;
+  if (!message.empty()) out += " message=\"" + xml_attribute_escape(message) + "\"";
+  out += " type=\"";
+  out += type;
+  out += "\">" + xml_attribute_escape(location(record)) + "</";
+  out += element;
+  out += ">";
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> junit_case_name(const std::string& name,
+                                                    const std::string& suite) {
+  const std::size_t colons = name.rfind("::");
+  if (colons == std::string::npos || colons == 0) return {suite, name};
+  return {name.substr(0, colons), name.substr(colons + 2)};
+}
+
+std::string junit_document(const RunRecords& records) {
+  const std::vector<CheckTally> tallies = tally_checks(records);
+  std::size_t failures = 0;
+  std::size_t errors = 0;
+  std::size_t skipped = 0;
+  std::string cases;
+  for (const CheckTally& tally : tallies) {
+    const CheckRecord& record = *tally.shown;
+    const auto [class_name, test_name] = junit_case_name(record.name, records.suite);
+    cases += "<testcase classname=\"" + xml_attribute_escape(class_name) + "\" name=\"" +
+             xml_attribute_escape(test_name) + "\" time=\"" + seconds_text(record.duration()) +
+             "\">";
+    const std::string message = message_of(tally, records.repetitions);
+    switch (record.outcome) {
+      case CheckOutcome::Passed:
+        break;
+      case CheckOutcome::Ignored:
+        ++skipped;
+        // The Jenkins schema allows no attribute here: the reason is the text.
+        cases += "<skipped>" + xml_attribute_escape(location(record)) +
+                 (message.empty() ? "" : xml_attribute_escape(": " + message)) + "</skipped>";
+        break;
+      case CheckOutcome::Failed:
+        ++failures;
+        append_problem(cases, "failure", "failure", message, record);
+        break;
+      case CheckOutcome::Crashed:
+        ++errors;
+        append_problem(cases, "error", "crash", message, record);
+        break;
+      case CheckOutcome::TimedOut:
+        ++errors;
+        append_problem(cases, "error", "timeout", message, record);
+        break;
+      case CheckOutcome::NotRun:
+        ++errors;
+        append_problem(cases, "error", "not run", message, record);
+        break;
+    }
+    if (!record.output.empty()) cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
+    if (!record.crash_report.empty()) {
+      cases += "<system-err>" + cdata_text(record.crash_report) + "</system-err>";
+    }
+    cases += "</testcase>\n";
+  }
+  const std::string counts = "tests=\"" + std::to_string(tallies.size()) + "\" failures=\"" +
+                             std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
+                             "\"";
+  const std::string time = seconds_text(records.end - records.start);
+  const std::string suite = xml_attribute_escape(records.suite);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + suite + "\" " +
+         counts + " time=\"" + time + "\">\n<testsuite name=\"" + suite + "\" " + counts +
+         " skipped=\"" + std::to_string(skipped) + "\" time=\"" + time + "\" timestamp=\"" +
+         timestamp(records.wall_start) + "\">\n" + cases + "</testsuite>\n</testsuites>\n";
+}
+
+}  // namespace velk::ci

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "ci/report/check_record.h"
+
+namespace velk::ci {
+
+// The JUnit document of a run: one testsuite named after the runner executable, one testcase
+// per check in listing order (over repetitions, the first run that failed, with how many did).
+// A failed check gets `failure`, a crash, a timeout or a check the runner never reported gets
+// `error`, an ignored check `skipped`; the captured output goes to `system-out` and a crash's
+// runner report to `system-err`. Neither published schema lets a testcase carry file and line
+// attributes, so the check's "file:line" from the listing opens the text of its failure,
+// error or skipped element, where CI tools show it with the message.
+std::string junit_document(const RunRecords& records);
+
+// "a::b::c" is class "a::b", test "c"; a name without "::" is class `suite`.
+std::pair<std::string, std::string> junit_case_name(const std::string& name,
+                                                    const std::string& suite);
+
+}  // namespace velk::ci

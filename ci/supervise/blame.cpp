@@ -1,0 +1,38 @@
+#include "ci/supervise/blame.h"
+
+#include <algorithm>
+
+#include "ci/protocol/crash_notice.h"
+
+namespace velk::ci {
+namespace {
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+Blame assign_blame(const SessionEnd& end) {
+  const std::vector<CrashNotice> crashes = find_crash_notices(end.stderr_text);
+  for (auto crash = crashes.rbegin(); crash != crashes.rend(); ++crash) {
+    if (contains(end.running, crash->check)) {
+      return {crash->check, "crashed with signal " + crash->signal + " (" + crash->description + ")",
+              {}};
+    }
+  }
+  std::vector<std::string> suspects = end.running;
+  std::string message = "ended the runner (" + describe(end.exit) + ")";
+  if (const std::optional<ExitNotice> exit = find_exit_notice(end.stderr_text)) {
+    std::vector<std::string> named;
+    for (const std::string& name : exit->running) {
+      if (contains(end.running, name)) named.push_back(name);
+    }
+    if (!named.empty()) suspects = std::move(named);
+    message = "ended the runner by " + exit->call + " during the run";
+  }
+  if (suspects.size() == 1) return {suspects.front(), message, {}};
+  return {std::nullopt, "", std::move(suspects)};
+}
+
+}  // namespace velk::ci

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ci/protocol/runner_event.h"
+#include "ci/report/check_record.h"
+#include "ci/supervise/child_process.h"
+
+namespace velk::ci {
+
+// One runner process over a batch of checks.
+struct SessionSettings {
+  std::vector<std::string> command;  // the runner and its run arguments, before the names
+  std::vector<std::string> env;      // "NAME=value" entries laid over the environment
+  std::optional<Clock::duration> timeout;
+};
+
+// Told about every check the runner starts and finishes, as the events arrive.
+class SessionListener {
+ public:
+  virtual ~SessionListener() = default;
+  virtual void check_started(const std::string& name, Clock::time_point at, unsigned slot) = 0;
+  virtual void check_finished(const CheckFinished& result, Clock::time_point at) = 0;
+};
+
+// How the process ended, and what it left that tells why.
+struct SessionEnd {
+  enum class Kind {
+    Finished,      // the suite finished line came: every result the runner meant to give is in
+    Died,          // the process ended without it
+    TimedOut,      // a check overran the timeout and the process was killed
+    CouldNotStart  // the runner could not be started at all
+  };
+  Kind kind = Kind::Finished;
+  ExitState exit;
+  std::string timed_out;               // the check that overran (TimedOut)
+  Clock::time_point ended;             // when the end was seen
+  std::vector<std::string> running;    // started and unfinished at the end, the overrun excluded
+  // Standard output that was not an event line: the crashing check's output after a crash
+  // (and with --no-capture, what checks printed).
+  std::string raw_output;
+  std::string stderr_text;
+  std::string start_error;             // CouldNotStart: why
+  std::size_t results = 0;             // results received
+};
+
+// Runs `settings.command` followed by `--exact` and `names`, reading its event stream. Returns
+// once the process has ended, or has been killed for a timeout.
+SessionEnd run_session(const SessionSettings& settings, std::span<const std::string> names,
+                       SessionListener& listener);
+
+}  // namespace velk::ci

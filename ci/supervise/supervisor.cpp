@@ -1,0 +1,211 @@
+#include "ci/supervise/supervisor.h"
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ci/supervise/argument_batches.h"
+#include "ci/supervise/blame.h"
+#include "ci/supervise/child_process.h"
+#include "ci/supervise/runner_session.h"
+#include "runner/report/float_text.h"
+
+namespace velk::ci {
+namespace {
+
+CheckOutcome outcome_of(const std::string& event) {
+  if (event == "ok" || event == "bench") return CheckOutcome::Passed;
+  if (event == "ignored") return CheckOutcome::Ignored;
+  return CheckOutcome::Failed;
+}
+
+// One repetition: the checks still to run, and the records of those that are done.
+class Repetition : public SessionListener {
+ public:
+  Repetition(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
+             unsigned number, RunRecords& records, RunObserver& observer)
+      : settings_(settings), number_(number), records_(records), observer_(observer) {
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+      const ListedCheck& check = checks[i];
+      listed_.emplace(check.name, Listed{&check, i});
+      pending_.push_back(check.name);
+    }
+  }
+
+  void run() {
+    std::vector<std::string> command = settings_.run_command;
+    if (settings_.shuffle_seed) {
+      command.emplace_back("--shuffle-seed");
+      command.push_back(std::to_string(*settings_.shuffle_seed + number_));
+    }
+    const std::size_t budget = name_budget(command, merged_environment(settings_.env));
+    while (!pending_.empty() || !alone_.empty()) {
+      std::vector<std::string> batch;
+      if (!alone_.empty()) {
+        batch.push_back(alone_.front());
+        alone_.pop_front();
+      } else {
+        batch.assign(pending_.begin(),
+                     pending_.begin() + static_cast<std::ptrdiff_t>(names_that_fit(pending_, budget)));
+      }
+      run_batch(command, batch);
+      std::erase_if(pending_, [&](const std::string& name) {
+        return done_.contains(name) || moved_alone_.contains(name);
+      });
+    }
+  }
+
+  void check_started(const std::string& name, Clock::time_point at, unsigned slot) override {
+    started_[name] = {at, slot};
+  }
+
+  void check_finished(const CheckFinished& result, Clock::time_point at) override {
+    CheckRecord& record = add(result.name, outcome_of(result.event), at);
+    record.message = result.message;
+    record.output = result.output;
+    observer_.check_finished(record);
+  }
+
+ private:
+  struct Start {
+    Clock::time_point at;
+    unsigned slot = 0;
+  };
+
+  void run_batch(const std::vector<std::string>& command, const std::vector<std::string>& batch) {
+    process_ = static_cast<unsigned>(records_.processes.size());
+    started_.clear();
+    ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
+    const SessionEnd end = run_session({command, settings_.env, settings_.timeout}, batch, *this);
+    process.ended = end.ended;
+    process.end = end.kind == SessionEnd::Kind::Finished        ? "finished"
+                  : end.kind == SessionEnd::Kind::CouldNotStart ? "could not start: " + end.start_error
+                                                                : describe(end.exit);
+    records_.processes.push_back(process);
+
+    switch (end.kind) {
+      case SessionEnd::Kind::Finished:
+        settle_unreported(batch, "the runner finished without reporting it", end);
+        break;
+      case SessionEnd::Kind::CouldNotStart:
+        settle_unreported(batch, "could not start the runner: " + end.start_error, end);
+        break;
+      case SessionEnd::Kind::TimedOut: {
+        CheckRecord& record = add(end.timed_out, CheckOutcome::TimedOut, end.ended);
+        record.message = "timed out after " +
+                         shortest_seconds(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             *settings_.timeout)) +
+                         "s";
+        observer_.check_finished(record);
+        observer_.runner_restarted(end.timed_out + " timed out; the runner was killed",
+                                   unfinished(batch));
+        break;
+      }
+      case SessionEnd::Kind::Died: {
+        const Blame blame = assign_blame(end);
+        if (blame.culprit) {
+          CheckRecord& record = add(*blame.culprit, CheckOutcome::Crashed, end.ended);
+          record.message = blame.message;
+          record.output = end.raw_output;
+          record.crash_report = end.stderr_text;
+          observer_.check_finished(record);
+          observer_.runner_restarted(*blame.culprit + " " + blame.message, unfinished(batch));
+        } else if (!blame.suspects.empty()) {
+          for (const std::string& suspect : blame.suspects) {
+            alone_.push_back(suspect);
+            moved_alone_.insert(suspect);  // out of the batches; its own run settles it
+          }
+          observer_.runner_restarted("the runner ended (" + describe(end.exit) + ") while " +
+                                         std::to_string(blame.suspects.size()) +
+                                         " checks ran; each runs again alone",
+                                     unfinished(batch) + blame.suspects.size());
+        } else if (end.results == 0) {
+          // Nothing ran and nothing to blame: running the same names again would end the same.
+          settle_unreported(batch, "the runner ended (" + describe(end.exit) + ") before running it",
+                            end);
+        } else {
+          observer_.runner_restarted("the runner ended (" + describe(end.exit) + ")",
+                                     unfinished(batch));
+        }
+        break;
+      }
+    }
+  }
+
+  std::size_t unfinished(const std::vector<std::string>& batch) const {
+    std::size_t count = 0;
+    for (const std::string& name : batch) {
+      count += done_.contains(name) || moved_alone_.contains(name) ? 0 : 1;
+    }
+    return count;
+  }
+
+  void settle_unreported(const std::vector<std::string>& batch, const std::string& why,
+                         const SessionEnd& end) {
+    for (const std::string& name : batch) {
+      if (done_.contains(name)) continue;
+      CheckRecord& record = add(name, CheckOutcome::NotRun, end.ended);
+      record.message = why;
+      record.crash_report = end.stderr_text;
+      observer_.check_finished(record);
+    }
+  }
+
+  CheckRecord& add(const std::string& name, CheckOutcome outcome, Clock::time_point at) {
+    CheckRecord record;
+    record.name = name;
+    record.outcome = outcome;
+    record.finished = at;
+    record.started = at;
+    if (const auto start = started_.find(name); start != started_.end()) {
+      record.started = start->second.at;
+      record.slot = start->second.slot;
+    }
+    if (const auto listed = listed_.find(name); listed != listed_.end()) {
+      record.file = listed->second.check->file;
+      record.line = listed->second.check->line;
+      record.index = listed->second.index;
+    }
+    record.repetition = number_;
+    record.process = process_;
+    done_.insert(name);
+    records_.checks.push_back(std::move(record));
+    return records_.checks.back();
+  }
+
+  const SupervisorSettings& settings_;
+  unsigned number_;
+  RunRecords& records_;
+  RunObserver& observer_;
+  struct Listed {
+    const ListedCheck* check;
+    std::size_t index;
+  };
+  std::unordered_map<std::string, Listed> listed_;
+  std::vector<std::string> pending_;
+  std::deque<std::string> alone_;
+  std::unordered_set<std::string> done_;
+  std::unordered_set<std::string> moved_alone_;
+  std::unordered_map<std::string, Start> started_;
+  unsigned process_ = 0;
+};
+
+}  // namespace
+
+RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
+                     RunObserver& observer) {
+  RunRecords records;
+  records.suite = settings.suite;
+  records.wall_start = std::chrono::system_clock::now();
+  records.start = Clock::now();
+  records.repetitions = settings.repeat;
+  records.checks.reserve(checks.size() * settings.repeat);
+  observer.run_started(checks.size(), settings.repeat);
+  for (unsigned number = 0; number < settings.repeat; ++number) {
+    Repetition(settings, checks, number, records, observer).run();
+  }
+  records.end = Clock::now();
+  return records;
+}
+
+}  // namespace velk::ci

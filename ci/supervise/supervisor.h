@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ci/protocol/runner_event.h"
+#include "ci/report/check_record.h"
+#include "ci/report/record_writer.h"
+
+namespace velk::ci {
+
+struct SupervisorSettings {
+  std::string suite;                     // the runner executable's file name
+  std::vector<std::string> run_command;  // the runner and its run arguments, before the names
+  std::vector<std::string> env;          // laid over the environment of every runner process
+  std::optional<Clock::duration> timeout;
+  unsigned repeat = 1;
+  // With --shuffle: repetition i runs with shuffle seed `shuffle_seed + i`.
+  std::optional<std::uint64_t> shuffle_seed;
+};
+
+// Runs `checks` (the shard, in listing order) `repeat` times. A runner process that crashes or
+// is killed for a timeout costs the one check that caused it: the checks that had not finished
+// run again in a new process, and checks that may have caused it run again alone first.
+RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
+                     RunObserver& observer);
+
+}  // namespace velk::ci
