@@ -14,8 +14,8 @@ import subprocess
 import tempfile
 import unittest
 
-from fixture_expected import RESULTS
-from harness import SOURCE_DIR
+from fixture_expected import RESULTS, failure_outputs
+from harness import HINT, SOURCE_DIR, mask
 
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
 
@@ -25,24 +25,30 @@ OFFLINE_REPOS = os.path.join(SOURCE_DIR, "tests", "data", "bazel", "offline-repo
 DEBIAN_BAZEL_TOOLS = "/usr/share/bazel/tools"
 
 SHARDS = 4
+SUITE = "velk-fixture-suite"
 
 # The passing selection: every check whose name holds a filter, less the one that fails.
 PASSING_ARGS = ["passes", "child_thread", "bench_sum", "--skip", "but_passes"]
 PASSING_NAMES = ["fixture::passes", "fixture::prints_then_passes", "fixture::child_thread_prints",
                  "fixture::integration_passes", "fixture::bench_sum"]
 
+# The failing checks whose captured output is a fault report naming a source position.
+ABORTING = ["fixture::fails_equality", "fixture::fails_with_message", "fixture::divides_by_zero",
+            "fixture::power_overflows", "fixture::returns_status_one",
+            "fixture::invalid_utf8_then_fails"]
+
 BUILD_FILE = f"""\
 load("@velk//bazel:velk_test.bzl", "velk_test")
 
 velk_test(
     name = "fixture_suite",
-    binary = "@velk//:velk-fixture-suite",
+    binary = "@velk//:{SUITE}",
     shard_count = {SHARDS},
 )
 
 velk_test(
     name = "passing_suite",
-    binary = "@velk//:velk-fixture-suite",
+    binary = "@velk//:{SUITE}",
     shard_count = {SHARDS},
     args = {PASSING_ARGS!r},
 )
@@ -60,6 +66,14 @@ def bazelrc_file(offline_repos):
     overrides += [("platforms", os.path.join(DEBIAN_BAZEL_TOOLS, "platforms")),
                   ("bazel_skylib", os.path.join(DEBIAN_BAZEL_TOOLS, "skylib"))]
     return "".join(f"common --override_repository={name}={path}\n" for name, path in overrides)
+
+
+def case_key(check):
+    """(classname, name) of a check's testcase: split at the last "::" (the executable's name
+    is the class of a name without one); ESC, which XML cannot hold, reads back as U+FFFD."""
+    check = check.replace("\x1b", "\ufffd")
+    head, colons, tail = check.rpartition("::")
+    return (head, tail) if head else (SUITE, check)
 
 
 def outcome(case):
@@ -97,11 +111,12 @@ class ShardedBazelTests(unittest.TestCase):
         for name, text in files.items():
             with open(os.path.join(cls.workspace, name), "w", encoding="utf-8") as file:
                 file.write(text)
-        # The output root and the bazel-* links stay in the temporary folder; the user's and the
-        # system's bazelrc files stay out of the run.
-        command = ["bazel", "--batch", "--nosystem_rc", "--nohome_rc",
+        # The output root and the bazel-* links stay in the temporary folder, and the user's
+        # bazelrc stays out of the run. The system's is Debian's, which Bazel needs (it names the
+        # install base); it also turns on the sandbox's debug log, which would fill the output.
+        command = ["bazel", "--batch", "--nohome_rc",
                    f"--output_user_root={os.path.join(cls.root, 'output')}",
-                   "test", "//:all", "--test_output=errors", "--test_summary=terse"]
+                   "test", "//:all", "--nosandbox_debug", "--test_output=errors"]
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cls.root}
         cls.bazel = subprocess.run(command, cwd=cls.workspace, env=env, stdin=subprocess.DEVNULL,
                                    capture_output=True, check=False)
@@ -115,12 +130,14 @@ class ShardedBazelTests(unittest.TestCase):
 
     def verdict(self, target):
         """PASSED or FAILED, from Bazel's summary line of `target`."""
-        found = re.findall(rf"^//:{target}\s+(PASSED|FAILED)\b", self.log, re.MULTILINE)
+        found = re.findall(rf"^//:{target}\s+(?:\(cached\) )?(PASSED|FAILED)\b", self.log,
+                           re.MULTILINE)
         self.assertEqual(len(found), 1, self.log)
         return found[0]
 
     def shard_cases(self, target):
-        """(check name, outcome) of every testcase in the test.xml of each shard of `target`."""
+        """The testcase elements, as junitparser reads them, of the test.xml of each shard of
+        `target`, one list per shard."""
         from junitparser import JUnitXml  # Debian's python3-junitparser
 
         shards = []
@@ -128,9 +145,13 @@ class ShardedBazelTests(unittest.TestCase):
             path = os.path.join(self.workspace, "bazel-testlogs", target,
                                 f"shard_{index}_of_{SHARDS}", "test.xml")
             self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.log}")
-            cases = [case for suite in JUnitXml.fromfile(path) for case in suite]
-            shards.append([(check_name(case), outcome(case)) for case in cases])
+            shards.append([case for suite in JUnitXml.fromfile(path) for case in suite])
         return shards
+
+    def shard_outcomes(self, target):
+        """((classname, name), outcome) of each testcase, one list per shard of `target`."""
+        return [[((case.classname, case.name), outcome(case)) for case in shard]
+                for shard in self.shard_cases(target)]
 
     def test_status_says_tests_failed(self):
         # 3: the build succeeded and some tests failed.
@@ -140,20 +161,32 @@ class ShardedBazelTests(unittest.TestCase):
         self.assertEqual(self.verdict("fixture_suite"), "FAILED")
 
     def test_fixture_shards_hold_every_check_once_with_its_outcome(self):
-        shards = self.shard_cases("fixture_suite")
+        shards = self.shard_outcomes("fixture_suite")
         counted = collections.Counter(case for shard in shards for case in shard)
-        expected = collections.Counter((name, expected_outcome(word)) for name, _, word in RESULTS)
+        expected = collections.Counter((case_key(name), expected_outcome(word))
+                                       for name, _, word in RESULTS)
         self.assertEqual(counted, expected)
         # Check i of the listing runs in shard i mod 4.
         for index, shard in enumerate(shards):
-            self.assertEqual(sorted(name for name, _ in shard),
-                             sorted(name for name, _, _ in RESULTS[index::SHARDS]))
+            self.assertEqual(sorted(key for key, _ in shard),
+                             sorted(case_key(name) for name, _, _ in RESULTS[index::SHARDS]))
+
+    def test_fault_reports_name_positions_in_the_repository(self):
+        # Bazel compiles an external repository's sources as external/velk/...; fault reports
+        # still name them from the repository's root, as in the CMake build.
+        expected = {case_key(name): output for name, output in failure_outputs(None).items()
+                    if name in ABORTING}
+        reports = {(case.classname, case.name): mask(case.system_out.encode()).decode()
+                   for shard in self.shard_cases("fixture_suite") for case in shard
+                   if (case.classname, case.name) in expected}
+        # The first report of each runner process carries the backtrace hint.
+        self.assertEqual({key: text.replace(HINT, "") for key, text in reports.items()}, expected)
 
     def test_passing_suite_passes(self):
         self.assertEqual(self.verdict("passing_suite"), "PASSED")
-        shards = self.shard_cases("passing_suite")
+        shards = self.shard_outcomes("passing_suite")
         self.assertEqual(sorted(case for shard in shards for case in shard),
-                         sorted((name, "passed") for name in PASSING_NAMES))
+                         sorted((case_key(name), "passed") for name in PASSING_NAMES))
 
 
 if __name__ == "__main__":
