@@ -32,6 +32,9 @@ PASSING_ARGS = ["passes", "child_thread", "bench_sum", "--skip", "but_passes"]
 PASSING_NAMES = ["fixture::passes", "fixture::prints_then_passes", "fixture::child_thread_prints",
                  "fixture::integration_passes", "fixture::bench_sum"]
 
+# Seconds velk-ci gives a check before it names it as hung.
+HANG_TIMEOUT = 2
+
 # The failing checks whose captured output is a fault report naming a source position.
 ABORTING = ["fixture::fails_equality", "fixture::fails_with_message", "fixture::divides_by_zero",
             "fixture::power_overflows", "fixture::returns_status_one",
@@ -51,6 +54,13 @@ velk_test(
     binary = "@velk//:{SUITE}",
     shard_count = {SHARDS},
     args = {PASSING_ARGS!r},
+)
+
+velk_test(
+    name = "faults",
+    binary = "@velk//:velk-fixture-faults",
+    ci_args = ["--timeout", "{HANG_TIMEOUT}"],
+    args = ["segfault", "hangs"],
 )
 """
 
@@ -181,6 +191,22 @@ class ShardedBazelTests(unittest.TestCase):
                    if (case.classname, case.name) in expected}
         # The first report of each runner process carries the backtrace hint.
         self.assertEqual({key: text.replace(HINT, "") for key, text in reports.items()}, expected)
+
+    def test_crash_and_hang_are_errors_of_their_checks(self):
+        # Inside Bazel's sandbox too, velk-ci names the check that crashed its runner and the one
+        # that hung (the --timeout given through ci_args), and writes the document.
+        from junitparser import Error, JUnitXml  # Debian's python3-junitparser
+
+        self.assertEqual(self.verdict("faults"), "FAILED")
+        path = os.path.join(self.workspace, "bazel-testlogs", "faults", "test.xml")
+        self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.log}")
+        errors = {}
+        for suite in JUnitXml.fromfile(path):
+            for case in suite:
+                errors[(case.classname, case.name)] = [result.type for result in case.result
+                                                       if isinstance(result, Error)]
+        self.assertEqual(errors, {("faults", "segfault"): ["crash"],
+                                  ("faults", "hangs"): ["timeout"]})
 
     def test_passing_suite_passes(self):
         self.assertEqual(self.verdict("passing_suite"), "PASSED")
