@@ -1,13 +1,13 @@
 #include "ci/entry/run_ci.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <utime.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
-#include <utime.h>
 
 #include "ci/options/ci_options.h"
 #include "ci/options/runner_arguments.h"
@@ -103,8 +103,7 @@ int run_ci(std::span<const std::string> args) {
   }
 
   const std::string& runner = options.runner.front();
-  const RunnerArguments runner_args =
-      sort_runner_arguments(std::span(options.runner).subspan(1));
+  const RunnerArguments runner_args = sort_runner_arguments(std::span(options.runner).subspan(1));
   if (!runner_args.error.empty()) return fail(runner_args.error);
 
   std::string error;
@@ -125,8 +124,8 @@ int run_ci(std::span<const std::string> args) {
   settings.timeout = options.timeout;
   settings.repeat = options.repeat;
   if (options.shuffle) {
-    settings.shuffle_seed = options.shuffle_seed.value_or(static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    settings.shuffle_seed = options.shuffle_seed.value_or(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     std::printf("shuffle seed: %llu (repetition i adds i)\n",
                 static_cast<unsigned long long>(*settings.shuffle_seed));
   }
@@ -142,8 +141,9 @@ int run_ci(std::span<const std::string> args) {
 
   if (premature) ::unlink(premature->c_str());
   if (!reports_written) return kCannotRun;
-  const bool passed = std::all_of(records.checks.begin(), records.checks.end(),
-                                  [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
+  const bool passed =
+      std::all_of(records.checks.begin(), records.checks.end(),
+                  [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
   return passed ? kAllPassed : kChecksFailed;
 }
 

@@ -139,8 +139,8 @@ ParsedOptions parse_ci_options(std::span<const std::string> args) {
     }
     if (!row->value.empty() && !value) {
       if (i + 1 == args.size()) {
-        return {std::nullopt, "option `--" + std::string(name) + "` needs " +
-                                  std::string(row->value)};
+        return {std::nullopt,
+                "option `--" + std::string(name) + "` needs " + std::string(row->value)};
       }
       value = args[++i];
     }
@@ -166,8 +166,10 @@ std::string ci_usage_text() {
   for (const OptionRow& row : kOptions) {
     std::string head = "    --" + std::string(row.name);
     if (!row.value.empty()) head += " " + std::string(row.value);
-    if (head.size() < 28) head.resize(28, ' ');
-    else head += "\n" + std::string(28, ' ');
+    if (head.size() < 28)
+      head.resize(28, ' ');
+    else
+      head += "\n" + std::string(28, ' ');
     text += head + std::string(row.help) + "\n";
   }
   text +=

@@ -23,8 +23,8 @@ ShardChoice choose_shard(const std::optional<Shard>& from_command_line,
     }
     const std::optional<std::uint64_t> total_count = parse_count(*total);
     if (!total_count || *total_count == 0) {
-      return {std::nullopt, std::string(total_name) + " is `" + *total +
-                                "`, should be a positive integer"};
+      return {std::nullopt,
+              std::string(total_name) + " is `" + *total + "`, should be a positive integer"};
     }
     const std::optional<std::uint64_t> index_count = parse_count(*index);
     if (!index_count || *index_count >= *total_count) {

@@ -10,12 +10,18 @@ namespace {
 
 std::string_view outcome_word(CheckOutcome outcome) {
   switch (outcome) {
-    case CheckOutcome::Passed: return "ok";
-    case CheckOutcome::Failed: return "FAILED";
-    case CheckOutcome::Ignored: return "ignored";
-    case CheckOutcome::Crashed: return "CRASHED";
-    case CheckOutcome::TimedOut: return "TIMED OUT";
-    case CheckOutcome::NotRun: return "NOT RUN";
+    case CheckOutcome::Passed:
+      return "ok";
+    case CheckOutcome::Failed:
+      return "FAILED";
+    case CheckOutcome::Ignored:
+      return "ignored";
+    case CheckOutcome::Crashed:
+      return "CRASHED";
+    case CheckOutcome::TimedOut:
+      return "TIMED OUT";
+    case CheckOutcome::NotRun:
+      return "NOT RUN";
   }
   return "";
 }
@@ -114,8 +120,7 @@ std::string run_footer(const RunRecords& records, bool show_output) {
           std::to_string(counts[static_cast<int>(Ignored)]) + " ignored; " +
           std::to_string(records.processes.size()) +
           (records.processes.size() == 1 ? " runner process" : " runner processes") +
-          "; finished in " + seconds +
-          "s\n\n";
+          "; finished in " + seconds + "s\n\n";
   return text;
 }
 

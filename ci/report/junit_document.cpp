@@ -11,8 +11,7 @@ namespace {
 
 std::string seconds_text(Clock::duration duration) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f",
-                std::chrono::duration<double>(duration).count());
+  std::snprintf(text, sizeof text, "%.3f", std::chrono::duration<double>(duration).count());
   return text;
 }
 
@@ -100,7 +99,8 @@ std::string junit_document(const RunRecords& records) {
         append_problem(cases, "error", "not run", message, record);
         break;
     }
-    if (!record.output.empty()) cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
+    if (!record.output.empty())
+      cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
     if (!record.crash_report.empty()) {
       cases += "<system-err>" + cdata_text(record.crash_report) + "</system-err>";
     }

@@ -10,8 +10,7 @@ constexpr std::size_t kMargin = 64 * 1024;
 
 }  // namespace
 
-std::size_t name_budget(std::span<const std::string> fixed_args,
-                        std::span<const std::string> env) {
+std::size_t name_budget(std::span<const std::string> fixed_args, std::span<const std::string> env) {
   const long limit = ::sysconf(_SC_ARG_MAX);
   std::size_t room = limit > 0 ? static_cast<std::size_t>(limit) : 128 * 1024;
   std::size_t used = kMargin;

@@ -17,7 +17,8 @@ Blame assign_blame(const SessionEnd& end) {
   const std::vector<CrashNotice> crashes = find_crash_notices(end.stderr_text);
   for (auto crash = crashes.rbegin(); crash != crashes.rend(); ++crash) {
     if (contains(end.running, crash->check)) {
-      return {crash->check, "crashed with signal " + crash->signal + " (" + crash->description + ")",
+      return {crash->check,
+              "crashed with signal " + crash->signal + " (" + crash->description + ")",
               {}};
     }
   }

@@ -1,14 +1,14 @@
 #include "ci/supervise/child_process.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -37,7 +37,8 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     bool replaced = false;
-    for (const std::string& over : extra) replaced = replaced || name_part(over) == name_part(entry);
+    for (const std::string& over : extra)
+      replaced = replaced || name_part(over) == name_part(entry);
     if (!replaced) env.emplace_back(entry);
   }
   env.insert(env.end(), extra.begin(), extra.end());
@@ -46,10 +47,20 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
 
 std::string signal_name(int signal) {
   static constexpr std::array<std::pair<int, const char*>, 14> kNames{{
-      {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
-      {SIGABRT, "SIGABRT"}, {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
-      {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"}, {SIGHUP, "SIGHUP"},
-      {SIGSYS, "SIGSYS"},   {SIGXCPU, "SIGXCPU"},
+      {SIGSEGV, "SIGSEGV"},
+      {SIGBUS, "SIGBUS"},
+      {SIGFPE, "SIGFPE"},
+      {SIGILL, "SIGILL"},
+      {SIGABRT, "SIGABRT"},
+      {SIGKILL, "SIGKILL"},
+      {SIGTERM, "SIGTERM"},
+      {SIGINT, "SIGINT"},
+      {SIGQUIT, "SIGQUIT"},
+      {SIGPIPE, "SIGPIPE"},
+      {SIGTRAP, "SIGTRAP"},
+      {SIGHUP, "SIGHUP"},
+      {SIGSYS, "SIGSYS"},
+      {SIGXCPU, "SIGXCPU"},
   }};
   for (const auto& [number, name] : kNames) {
     if (number == signal) return name;
@@ -135,8 +146,8 @@ bool ChildProcess::read_some(std::string& out, std::string& err,
   std::array<pollfd, 2> fds{{{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}}};
   int timeout_ms = -1;
   if (deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        *deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
     timeout_ms = static_cast<int>(std::max<long long>(0, left.count()));
   }
   const int ready = ::poll(fds.data(), fds.size(), timeout_ms);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 namespace velk::ci {
 namespace {
@@ -117,6 +118,10 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     open = child->read_some(out, end.stderr_text,
                             deadline ? std::optional(deadline->second) : std::nullopt);
     reader.feed(out);
+    // The runner writes a line per event; waking for each would cost more than the checks
+    // themselves on a busy machine. A pause after each read lets lines gather in the pipe (far
+    // from filling it), and a millisecond is nothing against any timeout.
+    if (open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (deadline && Clock::now() >= deadline->second) {
       // Still running at its deadline: events that came in the same read were handled above,
       // so a check that finished just in time is not blamed.

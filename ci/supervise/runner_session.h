@@ -37,15 +37,15 @@ struct SessionEnd {
   };
   Kind kind = Kind::Finished;
   ExitState exit;
-  std::string timed_out;               // the check that overran (TimedOut)
-  Clock::time_point ended;             // when the end was seen
-  std::vector<std::string> running;    // started and unfinished at the end, the overrun excluded
+  std::string timed_out;             // the check that overran (TimedOut)
+  Clock::time_point ended;           // when the end was seen
+  std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
   // Standard output that was not an event line: the crashing check's output after a crash
   // (and with --no-capture, what checks printed).
   std::string raw_output;
   std::string stderr_text;
-  std::string start_error;             // CouldNotStart: why
-  std::size_t results = 0;             // results received
+  std::string start_error;  // CouldNotStart: why
+  std::size_t results = 0;  // results received
 };
 
 // Runs `settings.command` followed by `--exact` and `names`, reading its event stream. Returns

@@ -45,8 +45,8 @@ class Repetition : public SessionListener {
         batch.push_back(alone_.front());
         alone_.pop_front();
       } else {
-        batch.assign(pending_.begin(),
-                     pending_.begin() + static_cast<std::ptrdiff_t>(names_that_fit(pending_, budget)));
+        batch.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(
+                                                              names_that_fit(pending_, budget)));
       }
       run_batch(command, batch);
       std::erase_if(pending_, [&](const std::string& name) {
@@ -78,9 +78,10 @@ class Repetition : public SessionListener {
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
     const SessionEnd end = run_session({command, settings_.env, settings_.timeout}, batch, *this);
     process.ended = end.ended;
-    process.end = end.kind == SessionEnd::Kind::Finished        ? "finished"
-                  : end.kind == SessionEnd::Kind::CouldNotStart ? "could not start: " + end.start_error
-                                                                : describe(end.exit);
+    process.end = end.kind == SessionEnd::Kind::Finished ? "finished"
+                  : end.kind == SessionEnd::Kind::CouldNotStart
+                      ? "could not start: " + end.start_error
+                      : describe(end.exit);
     records_.processes.push_back(process);
 
     switch (end.kind) {
@@ -121,8 +122,8 @@ class Repetition : public SessionListener {
                                      unfinished(batch) + blame.suspects.size());
         } else if (end.results == 0) {
           // Nothing ran and nothing to blame: running the same names again would end the same.
-          settle_unreported(batch, "the runner ended (" + describe(end.exit) + ") before running it",
-                            end);
+          settle_unreported(batch,
+                            "the runner ended (" + describe(end.exit) + ") before running it", end);
         } else {
           observer_.runner_restarted("the runner ended (" + describe(end.exit) + ")",
                                      unfinished(batch));

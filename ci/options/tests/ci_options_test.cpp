@@ -1,1 +1,69 @@
+#include "ci/options/ci_options.h"
+
 #include <gtest/gtest.h>
+
+namespace velk::ci {
+namespace {
+
+ParsedOptions parse(std::vector<std::string> args) { return parse_ci_options(args); }
+
+TEST(CiOptions, ReadsEveryOptionAndTheRunnerAfterTheSeparator) {
+  const ParsedOptions parsed =
+      parse({"--timeout", "1.5", "--repeat=3", "--shuffle-seed", "42", "--junit", "out.xml",
+             "--shard", "1/4", "--", "./runner", "--timeout", "filter"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+  const CiOptions& options = *parsed.options;
+  EXPECT_EQ(options.timeout, std::chrono::milliseconds(1500));
+  EXPECT_EQ(options.repeat, 3u);
+  EXPECT_TRUE(options.shuffle);
+  EXPECT_EQ(options.shuffle_seed, 42u);
+  EXPECT_EQ(options.junit, "out.xml");
+  EXPECT_EQ(options.shard, (Shard{1, 4}));
+  EXPECT_EQ(options.runner, (std::vector<std::string>{"./runner", "--timeout", "filter"}));
+}
+
+TEST(CiOptions, RejectsWhatCannotBeMeant) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--timeout", "0", "--", "r"}, "--timeout takes a positive number of seconds, not `0`"},
+      {{"--timeout", "1s", "--", "r"}, "--timeout takes a positive number of seconds, not `1s`"},
+      {{"--timeout", "nan", "--", "r"}, "--timeout takes a positive number of seconds, not `nan`"},
+      {{"--repeat", "0", "--", "r"}, "--repeat takes a count from 1 to 1000000, not `0`"},
+      {{"--repeat", "+2", "--", "r"}, "--repeat takes a count from 1 to 1000000, not `+2`"},
+      {{"--shard", "4/4", "--", "r"},
+       "--shard takes INDEX/TOTAL with 0 <= INDEX < TOTAL, not `4/4`"},
+      {{"--shard", "1", "--", "r"}, "--shard takes INDEX/TOTAL with 0 <= INDEX < TOTAL, not `1`"},
+      {{"--shard", "0/0", "--", "r"},
+       "--shard takes INDEX/TOTAL with 0 <= INDEX < TOTAL, not `0/0`"},
+      {{"--shuffle-seed", "-1", "--", "r"},
+       "--shuffle-seed takes an unsigned 64-bit number, not `-1`"},
+      {{"--frobnicate", "--", "r"}, "unknown option `--frobnicate`"},
+      {{"--repeat", "2", "--repeat", "3", "--", "r"}, "option `--repeat` given more than once"},
+      {{"--shuffle=yes", "--", "r"}, "option `--shuffle` takes no value"},
+      {{"--junit"}, "option `--junit` needs PATH"},
+      {{"./runner"}, "unexpected `./runner`: the runner and its arguments come after `--`"},
+      {{"--timeout", "1"}, "no runner given: velk-ci [OPTIONS] -- RUNNER [RUNNER-ARGS...]"},
+      {{"--"}, "no runner given: velk-ci [OPTIONS] -- RUNNER [RUNNER-ARGS...]"},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = parse(c.args);
+    EXPECT_FALSE(parsed.options.has_value()) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+TEST(CiOptions, HelpNeedsNoRunnerAndTheUsageNamesEveryOption) {
+  EXPECT_TRUE(parse({"-h"}).options->help);
+  const std::string usage = ci_usage_text();
+  for (const char* option :
+       {"--timeout SECONDS", "--repeat N", "--shuffle ", "--shuffle-seed SEED", "--junit PATH",
+        "--shard INDEX/TOTAL", "--help", "TEST_TOTAL_SHARDS", "XML_OUTPUT_FILE",
+        "TEST_PREMATURE_EXIT_FILE", "TEST_SHARD_STATUS_FILE"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace velk::ci

@@ -1,1 +1,70 @@
+#include "ci/protocol/runner_event.h"
+
 #include <gtest/gtest.h>
+
+#include "ci/protocol/listing.h"
+
+namespace velk::ci {
+namespace {
+
+TEST(RunnerEvent, ReadsEachLineOfTheStream) {
+  EXPECT_EQ(
+      std::get<SuiteStarted>(
+          *parse_runner_event(
+              R"({ "type": "suite", "event": "started", "test_count": 3, "shuffle_seed": 4 })"))
+          .test_count,
+      3u);
+  EXPECT_EQ(std::get<CheckStarted>(
+                *parse_runner_event(R"({ "type": "test", "event": "started", "name": "a::b" })"))
+                .name,
+            "a::b");
+  const auto failed = std::get<CheckFinished>(*parse_runner_event(
+      R"({ "type": "test", "name": "a::b", "event": "failed", "exec_time": 0.5, )"
+      R"("stdout": "out\n", "message": "why" })"));
+  EXPECT_EQ(failed.name, "a::b");
+  EXPECT_EQ(failed.event, "failed");
+  EXPECT_EQ(failed.output, "out\n");
+  EXPECT_EQ(failed.message, "why");
+  const auto slow = std::get<CheckFinished>(*parse_runner_event(
+      R"({ "type": "test", "name": "s", "event": "failed", "reason": "time limit exceeded" })"));
+  EXPECT_EQ(slow.message, "time limit exceeded");
+  const auto bench = std::get<CheckFinished>(
+      *parse_runner_event(R"({ "type": "bench", "name": "b", "median": 1.5, "deviation": 0 })"));
+  EXPECT_EQ(bench.event, "bench");
+  EXPECT_TRUE(
+      std::get<SuiteFinished>(
+          *parse_runner_event(
+              R"({ "type": "suite", "event": "ok", "passed": 1, "failed": 0, "ignored": 0, )"
+              R"("measured": 0, "filtered_out": 0, "exec_time": 0.1 })"))
+          .ok);
+  EXPECT_FALSE(std::get<SuiteFinished>(
+                   *parse_runner_event(R"({ "type": "suite", "event": "failed", "passed": 0 })"))
+                   .ok);
+  // The runner's long-running warning is no result.
+  EXPECT_TRUE(std::holds_alternative<OtherEvent>(
+      *parse_runner_event(R"({ "type": "test", "event": "timeout", "name": "a::b" })")));
+  EXPECT_FALSE(parse_runner_event("about to exit").has_value());
+}
+
+TEST(Listing, ReadsTheChecksAndNeedsTheClosingLine) {
+  const std::string lines =
+      "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
+      "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"a::x\", \"ignore\": true, "
+      "\"ignore_message\": \"slow\", \"source_path\": \"src/a.cpp\", \"start_line\": 7, "
+      "\"start_col\": 3, \"end_line\": 7, \"end_col\": 9 }\n"
+      "{ \"type\": \"benchmark\", \"event\": \"discovered\", \"name\": \"a::b\", \"ignore\": "
+      "false, \"ignore_message\": \"\", \"source_path\": \"src/b.cpp\", \"start_line\": 12, "
+      "\"start_col\": 1, \"end_line\": 12, \"end_col\": 2 }\n";
+  const Listing cut = read_listing(lines);
+  EXPECT_FALSE(cut.completed);
+  const Listing whole = read_listing(
+      lines +
+      "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 1, "
+      "\"total\": 2, \"ignored\": 1 }\n");
+  EXPECT_TRUE(whole.completed);
+  EXPECT_EQ(whole.checks, (std::vector<ListedCheck>{{"a::x", true, "slow", "src/a.cpp", 7},
+                                                    {"a::b", false, "", "src/b.cpp", 12}}));
+}
+
+}  // namespace
+}  // namespace velk::ci

@@ -1,1 +1,74 @@
+#include "ci/report/junit_document.h"
+
 #include <gtest/gtest.h>
+
+#include "ci/report/tests/record_fixture.h"
+
+namespace velk::ci {
+namespace {
+
+using testing::record;
+using testing::run;
+
+TEST(JunitDocument, OneCasePerCheckInListingOrderWithItsOutcomeElement) {
+  CheckRecord crash =
+      record(2, "a::crash", CheckOutcome::Crashed, "crashed with signal SIGSEGV (x)", "before");
+  crash.crash_report = "thread 'a::crash'\n";
+  // Arrival order differs from listing order: the document follows the listing.
+  const RunRecords records = run({
+      record(1, "a::fail", CheckOutcome::Failed, "left \"4\" <> 5", "out\n", 12),
+      record(0, "plain", CheckOutcome::Passed, "", "", 1),
+      crash,
+      record(3, "a::b::hang", CheckOutcome::TimedOut, "timed out after 1s", "", 1000),
+      record(4, "a::skip", CheckOutcome::Ignored, "slow"),
+      record(5, "a::lost", CheckOutcome::NotRun,
+             "the runner ended (exit status 101) before running it"),
+  });
+  EXPECT_EQ(
+      junit_document(records),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<testsuites name=\"velk-fixture-faults\" tests=\"6\" failures=\"1\" errors=\"3\" "
+      "time=\"1.500\">\n"
+      "<testsuite name=\"velk-fixture-faults\" tests=\"6\" failures=\"1\" errors=\"3\" "
+      "skipped=\"1\" time=\"1.500\" timestamp=\"1970-01-01T00:00:00\">\n"
+      "<testcase classname=\"velk-fixture-faults\" name=\"plain\" time=\"0.001\"></testcase>\n"
+      "<testcase classname=\"a\" name=\"fail\" time=\"0.012\"><failure message=\"left "
+      "&quot;4&quot; &lt;&gt; 5\" type=\"failure\">src/checks.cpp:11</failure>"
+      "<system-out><![CDATA[out]]>&#xA;<![CDATA[]]></system-out></testcase>\n"
+      "<testcase classname=\"a\" name=\"crash\" time=\"0.000\"><error message=\"crashed with "
+      "signal SIGSEGV (x)\" type=\"crash\">src/checks.cpp:12</error><system-out><![CDATA[before]]>"
+      "</system-out><system-err><![CDATA[thread 'a::crash']]>&#xA;<![CDATA[]]></system-err>"
+      "</testcase>\n"
+      "<testcase classname=\"a::b\" name=\"hang\" time=\"1.000\"><error message=\"timed out after "
+      "1s\" type=\"timeout\">src/checks.cpp:13</error></testcase>\n"
+      "<testcase classname=\"a\" name=\"skip\" time=\"0.000\"><skipped>src/checks.cpp:14: slow"
+      "</skipped></testcase>\n"
+      "<testcase classname=\"a\" name=\"lost\" time=\"0.000\"><error message=\"the runner ended "
+      "(exit status 101) before running it\" type=\"not run\">src/checks.cpp:15</error>"
+      "</testcase>\n"
+      "</testsuite>\n</testsuites>\n");
+}
+
+TEST(JunitDocument, RepeatedRunsShowTheFirstFailedRunAndHowManyFailed) {
+  std::vector<CheckRecord> checks;
+  for (unsigned repetition = 0; repetition < 3; ++repetition) {
+    CheckRecord r =
+        record(0, "a::flaky", repetition == 0 ? CheckOutcome::Passed : CheckOutcome::Failed,
+               repetition == 0 ? "" : "run " + std::to_string(repetition));
+    r.repetition = repetition;
+    checks.push_back(r);
+  }
+  const std::string document = junit_document(run(checks, 3));
+  EXPECT_NE(document.find("tests=\"1\" failures=\"1\""), std::string::npos) << document;
+  EXPECT_NE(document.find("<failure message=\"failed in 2 of 3 runs: run 1\""), std::string::npos)
+      << document;
+}
+
+TEST(JunitCaseName, SplitsAtTheLastPathSeparator) {
+  EXPECT_EQ(junit_case_name("a::b::c", "s"), (std::pair<std::string, std::string>{"a::b", "c"}));
+  EXPECT_EQ(junit_case_name("plain", "s"), (std::pair<std::string, std::string>{"s", "plain"}));
+  EXPECT_EQ(junit_case_name("::lead", "s"), (std::pair<std::string, std::string>{"s", "::lead"}));
+}
+
+}  // namespace
+}  // namespace velk::ci

@@ -1,0 +1,136 @@
+"""velk-ci over checks that crash, exit and hang: each costs one result, the rest still run, and
+the console report and the JUnit document say which check did what."""
+
+import os
+import tempfile
+import unittest
+
+from ci_harness import FAULT_SOURCE, ci_mask, run_ci
+from fixture_facts import location, registered_at
+from harness import E2ETestCase, FAULTS, HINT, lines, mask
+from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint
+
+# A deterministic slice of the fault fixture: two failures, a crash, an exit and a hang, one
+# check at a time.
+SLICE = ["--test-threads", "1", "throws", "segfault", "exits_zero", "hangs"]
+
+
+def line_of(name):
+    return registered_at(name, FAULT_SOURCE)[1]
+
+
+def panic(name, message, hint=False):
+    where = location(FAULT_SOURCE, f'velk::check("{name}"')
+    return f"\nthread '{name}' (<TID>) panicked at {where}:\n{message}\n" + (HINT if hint else "")
+
+
+def expected_console():
+    segv = "crashed with signal SIGSEGV (invalid memory reference)"
+    exited = "ended the runner by exit() during the run"
+    int_message = ("expected panic with string value,\n found non-string value: `int`\n"
+                   '     expected substring: "seven"')
+    return (
+        lines("", "running 5 checks of velk-fixture-faults",
+              "check faults::throws_std_exception ... FAILED",
+              "check faults::throws_int ... FAILED",
+              "check faults::segfault ... CRASHED",
+              f"runner ended early: faults::segfault {segv}; 2 checks run again in a new one",
+              "check faults::exits_zero ... CRASHED",
+              f"runner ended early: faults::exits_zero {exited}; 1 check run again in a new one",
+              "check faults::hangs ... TIMED OUT",
+              "runner ended early: faults::hangs timed out; the runner was killed",
+              "", "failures:", "", "---- faults::throws_std_exception ----").decode()
+        + panic("faults::throws_std_exception", "plain exception", hint=True)
+        + "\n---- faults::throws_int ----\n"
+        + panic("faults::throws_int", "aborted with a value of type `int`")
+        + f"note: {int_message}\n\n"
+        + lines("---- faults::segfault ----", "before the crash", f"note: {segv}",
+                "runner's standard error:", "",
+                f"thread 'faults::segfault' (<TID>) {segv}", "",
+                "---- faults::exits_zero ----", "about to exit", f"note: {exited}",
+                "runner's standard error:",
+                "error: the process was ended by exit() while tests were running: "
+                "faults::exits_zero", "",
+                "---- faults::hangs ----", "note: timed out after 1s", "",
+                "failures:", "    faults::throws_std_exception", "    faults::throws_int",
+                "    faults::segfault", "    faults::exits_zero", "    faults::hangs", "",
+                "result: FAILED. 0 passed; 2 failed; 2 crashed; 1 timed out; 0 not run; "
+                "0 ignored; 3 runner processes; finished in <T>s", "").decode())
+
+
+class CrashesExitsAndHangs(E2ETestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.junit = os.path.join(cls.folder.name, "faults.xml")
+        cls.result = run_ci("--timeout", "1", "--junit", cls.junit, runner=FAULTS,
+                            runner_args=SLICE)
+        with open(cls.junit, "rb") as document:
+            cls.document = document.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_console_names_each_fault_and_each_restart(self):
+        self.assertEqual(self.result.status, 1)
+        self.assertEqual(self.result.stderr, b"")
+        self.assertEqual(mask(ci_mask(self.result.stdout)).decode(), expected_console())
+
+    def test_junit_document_is_valid_for_both_schemas(self):
+        for schema in SCHEMAS:
+            with self.subTest(schema=schema):
+                status, diagnostics = xmllint(self.document, "--schema",
+                                              os.path.join(SCHEMA_DIR, schema))
+                self.assertEqual(status, 0, diagnostics)
+
+    def test_junit_reads_back_with_outcome_message_location_and_output(self):
+        cases = {case["name"]: case for case in junit_cases(self.document)[1]}
+        self.assertEqual(list(cases), ["throws_std_exception", "throws_int", "segfault",
+                                       "exits_zero", "hangs"])
+        self.assertEqual({case["classname"] for case in cases.values()}, {"faults"})
+        expected = {
+            "throws_std_exception": ("Failure", "failure", None),
+            "throws_int": ("Failure", "failure", "expected panic with string value,\n found "
+                           "non-string value: `int`\n     expected substring: \"seven\""),
+            "segfault": ("Error", "crash",
+                         "crashed with signal SIGSEGV (invalid memory reference)"),
+            "exits_zero": ("Error", "crash", "ended the runner by exit() during the run"),
+            "hangs": ("Error", "timeout", "timed out after 1s"),
+        }
+        for name, result in expected.items():
+            with self.subTest(name=name):
+                self.assertEqual(cases[name]["results"], [result])
+        self.assertEqual(cases["segfault"]["system_out"], "before the crash\n")
+        self.assertEqual(cases["exits_zero"]["system_out"], "about to exit\n")
+        self.assertGreaterEqual(float(cases["hangs"]["time"]), 1.0)
+        # Every problem element's text starts with where the check was registered.
+        from junitparser import JUnitXml
+        for suite in JUnitXml.fromstring(self.document):
+            for case in suite:
+                full = f"faults::{case.name}"
+                self.assertEqual(case.result[0].text, f"{FAULT_SOURCE}:{line_of(full)}")
+
+
+class ParallelRuns(E2ETestCase):
+    def test_give_every_check_the_outcome_it_gets_alone(self):
+        # With four checks at a time, an uncatchable abort ends the runner with no line that
+        # names its check: the suspects run again one at a time and each gets its own outcome.
+        with tempfile.TemporaryDirectory() as folder:
+            junit = os.path.join(folder, "faults.xml")
+            result = run_ci("--junit", junit, runner=FAULTS,
+                            runner_args=["--test-threads", "4", "--skip", "hangs"])
+            with open(junit, "rb") as document:
+                cases = junit_cases(document.read())[1]
+        self.assertEqual(result.status, 1)
+        self.assertIn(b"each runs again alone", result.stdout)
+        outcomes = {case["name"]: [r[1] for r in case["results"]] for case in cases}
+        self.assertEqual(outcomes, {
+            "abort_while_unwinding": ["crash"], "exception_leaves_noexcept": ["crash"],
+            "throws_std_exception": ["failure"], "throws_int": ["failure"],
+            "child_thread_aborts": ["failure"], "child_thread_aborts_expected": [],
+            "segfault": ["crash"], "exits_zero": ["crash"]})
+
+
+if __name__ == "__main__":
+    unittest.main()
