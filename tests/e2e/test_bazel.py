@@ -1,7 +1,8 @@
 """Real Bazel (Debian's bazel-bootstrap, offline) builds this repository as an external repository
 and runs velk_test targets with four shards each: the fixture suite, which fails, and a selection
 of its passing checks, which passes. Each shard's test.xml is the JUnit document velk-ci wrote;
-together the four hold every selected check exactly once, with its outcome.
+together the four hold every selected check exactly once, with its outcome. A third target, not
+sharded, holds a crashing and a hanging check.
 
 One Bazel invocation in a temporary workspace serves the whole module: its cold start and the
 compilation of the runner are paid once. Nothing is written into the source tree."""
@@ -82,7 +83,7 @@ def case_key(check):
     """(classname, name) of a check's testcase: split at the last "::" (the executable's name
     is the class of a name without one); ESC, which XML cannot hold, reads back as U+FFFD."""
     check = check.replace("\x1b", "\ufffd")
-    head, colons, tail = check.rpartition("::")
+    head, _, tail = check.rpartition("::")
     return (head, tail) if head else (SUITE, check)
 
 
