@@ -1,0 +1,220 @@
+"""Real Bazel (Debian's bazel-bootstrap, offline) builds this repository as an external repository
+and runs velk_test targets with four shards each: the fixture suite, which fails, and a selection
+of its passing checks, which passes. Each shard's test.xml is the JUnit document velk-ci wrote;
+together the four hold every selected check exactly once, with its outcome. A third target, not
+sharded, holds a crashing and a hanging check.
+
+One Bazel invocation in a temporary workspace serves the whole module: its cold start and the
+compilation of the runner are paid once. Nothing is written into the source tree."""
+
+import collections
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from fixture_expected import RESULTS, failure_outputs
+from harness import HINT, SOURCE_DIR, mask
+
+SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
+
+# Minimal local stand-ins for the repositories Bazel's built-in defaults would download, and the
+# Debian packages' copies of platforms and bazel_skylib.
+OFFLINE_REPOS = os.path.join(SOURCE_DIR, "tests", "data", "bazel", "offline-repos")
+DEBIAN_BAZEL_TOOLS = "/usr/share/bazel/tools"
+
+SHARDS = 4
+SUITE = "velk-fixture-suite"
+
+# The passing selection: every check whose name holds a filter, less the one that fails.
+PASSING_ARGS = ["passes", "child_thread", "bench_sum", "--skip", "but_passes"]
+PASSING_NAMES = ["fixture::passes", "fixture::prints_then_passes", "fixture::child_thread_prints",
+                 "fixture::integration_passes", "fixture::bench_sum"]
+
+# Seconds velk-ci gives a check before it names it as hung.
+HANG_TIMEOUT = 2
+
+# The failing checks whose captured output is a fault report naming a source position.
+ABORTING = ["fixture::fails_equality", "fixture::fails_with_message", "fixture::divides_by_zero",
+            "fixture::power_overflows", "fixture::returns_status_one",
+            "fixture::invalid_utf8_then_fails"]
+
+BUILD_FILE = f"""\
+load("@velk//bazel:velk_test.bzl", "velk_test")
+
+velk_test(
+    name = "fixture_suite",
+    binary = "@velk//:{SUITE}",
+    shard_count = {SHARDS},
+)
+
+velk_test(
+    name = "passing_suite",
+    binary = "@velk//:{SUITE}",
+    shard_count = {SHARDS},
+    args = {PASSING_ARGS!r},
+)
+
+velk_test(
+    name = "faults",
+    binary = "@velk//:velk-fixture-faults",
+    ci_args = ["--timeout", "{HANG_TIMEOUT}"],
+    args = ["segfault", "hangs"],
+)
+"""
+
+
+def workspace_file(source_dir):
+    return ('workspace(name = "bazel_e2e")\n\n'
+            f'local_repository(name = "velk", path = "{source_dir}")\n')
+
+
+def bazelrc_file(offline_repos):
+    overrides = [(name, os.path.join(offline_repos, name))
+                 for name in ("rules_cc", "rules_java", "remote_coverage_tools")]
+    overrides += [("platforms", os.path.join(DEBIAN_BAZEL_TOOLS, "platforms")),
+                  ("bazel_skylib", os.path.join(DEBIAN_BAZEL_TOOLS, "skylib"))]
+    return "".join(f"common --override_repository={name}={path}\n" for name, path in overrides)
+
+
+def case_key(check):
+    """(classname, name) of a check's testcase: split at the last "::" (the executable's name
+    is the class of a name without one); ESC, which XML cannot hold, reads back as U+FFFD."""
+    check = check.replace("\x1b", "\ufffd")
+    head, _, tail = check.rpartition("::")
+    return (head, tail) if head else (SUITE, check)
+
+
+def outcome(case):
+    """passed, failed, skipped or error: what a JUnit reader makes of a testcase element."""
+    from junitparser import Error, Failure, Skipped  # Debian's python3-junitparser
+
+    kinds = {type(result) for result in case.result}
+    for kind, word in ((Error, "error"), (Failure, "failed"), (Skipped, "skipped")):
+        if kind in kinds:
+            return word
+    return "passed"
+
+
+def expected_outcome(word):
+    """The outcome of a fixture check from its result word in the console report."""
+    if word == "ok":
+        return "passed"
+    return "failed" if word == "FAILED" else "skipped"
+
+
+@unittest.skipIf(SANITIZED, "the Bazel integration runs in the plain build only")
+class ShardedBazelTests(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="velk-bazel-")
+        cls.workspace = os.path.join(cls.root, "workspace")
+        os.mkdir(cls.workspace)
+        files = {
+            "WORKSPACE": workspace_file(os.path.abspath(SOURCE_DIR)),
+            ".bazelrc": bazelrc_file(os.path.abspath(OFFLINE_REPOS)),
+            "BUILD.bazel": BUILD_FILE,
+        }
+        for name, text in files.items():
+            with open(os.path.join(cls.workspace, name), "w", encoding="utf-8") as file:
+                file.write(text)
+        # The output root and the bazel-* links stay in the temporary folder, and the user's
+        # bazelrc stays out of the run. The system's is Debian's, which Bazel needs (it names the
+        # install base); it also turns on the sandbox's debug log, which would fill the output.
+        command = ["bazel", "--batch", "--nohome_rc",
+                   f"--output_user_root={os.path.join(cls.root, 'output')}",
+                   "test", "//:all", "--nosandbox_debug", "--test_output=errors"]
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cls.root}
+        cls.bazel = subprocess.run(command, cwd=cls.workspace, env=env, stdin=subprocess.DEVNULL,
+                                   capture_output=True, check=False)
+        cls.log = (cls.bazel.stdout + cls.bazel.stderr).decode("utf-8", "replace")
+
+    @classmethod
+    def tearDownClass(cls):
+        # Bazel makes its output tree read-only.
+        subprocess.run(["chmod", "-R", "u+w", cls.root], check=False)
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def verdict(self, target):
+        """PASSED or FAILED, from Bazel's summary line of `target`."""
+        found = re.findall(rf"^//:{target}\s+(?:\(cached\) )?(PASSED|FAILED)\b", self.log,
+                           re.MULTILINE)
+        self.assertEqual(len(found), 1, self.log)
+        return found[0]
+
+    def shard_cases(self, target):
+        """The testcase elements, as junitparser reads them, of the test.xml of each shard of
+        `target`, one list per shard."""
+        from junitparser import JUnitXml  # Debian's python3-junitparser
+
+        shards = []
+        for index in range(1, SHARDS + 1):
+            path = os.path.join(self.workspace, "bazel-testlogs", target,
+                                f"shard_{index}_of_{SHARDS}", "test.xml")
+            self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.log}")
+            shards.append([case for suite in JUnitXml.fromfile(path) for case in suite])
+        return shards
+
+    def shard_outcomes(self, target):
+        """((classname, name), outcome) of each testcase, one list per shard of `target`."""
+        return [[((case.classname, case.name), outcome(case)) for case in shard]
+                for shard in self.shard_cases(target)]
+
+    def test_status_says_tests_failed(self):
+        # 3: the build succeeded and some tests failed.
+        self.assertEqual(self.bazel.returncode, 3, self.log)
+
+    def test_fixture_suite_fails(self):
+        self.assertEqual(self.verdict("fixture_suite"), "FAILED")
+
+    def test_fixture_shards_hold_every_check_once_with_its_outcome(self):
+        shards = self.shard_outcomes("fixture_suite")
+        counted = collections.Counter(case for shard in shards for case in shard)
+        expected = collections.Counter((case_key(name), expected_outcome(word))
+                                       for name, _, word in RESULTS)
+        self.assertEqual(counted, expected)
+        # Check i of the listing runs in shard i mod 4.
+        for index, shard in enumerate(shards):
+            self.assertEqual(sorted(key for key, _ in shard),
+                             sorted(case_key(name) for name, _, _ in RESULTS[index::SHARDS]))
+
+    def test_fault_reports_name_positions_in_the_repository(self):
+        # Bazel compiles an external repository's sources as external/velk/...; fault reports
+        # still name them from the repository's root, as in the CMake build.
+        expected = {case_key(name): output for name, output in failure_outputs(None).items()
+                    if name in ABORTING}
+        reports = {(case.classname, case.name): mask(case.system_out.encode()).decode()
+                   for shard in self.shard_cases("fixture_suite") for case in shard
+                   if (case.classname, case.name) in expected}
+        # The first report of each runner process carries the backtrace hint.
+        self.assertEqual({key: text.replace(HINT, "") for key, text in reports.items()}, expected)
+
+    def test_crash_and_hang_are_errors_of_their_checks(self):
+        # Inside Bazel's sandbox too, velk-ci names the check that crashed its runner and the one
+        # that hung (the --timeout given through ci_args), and writes the document.
+        from junitparser import Error, JUnitXml  # Debian's python3-junitparser
+
+        self.assertEqual(self.verdict("faults"), "FAILED")
+        path = os.path.join(self.workspace, "bazel-testlogs", "faults", "test.xml")
+        self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.log}")
+        errors = {}
+        for suite in JUnitXml.fromfile(path):
+            for case in suite:
+                errors[(case.classname, case.name)] = [result.type for result in case.result
+                                                       if isinstance(result, Error)]
+        self.assertEqual(errors, {("faults", "segfault"): ["crash"],
+                                  ("faults", "hangs"): ["timeout"]})
+
+    def test_passing_suite_passes(self):
+        self.assertEqual(self.verdict("passing_suite"), "PASSED")
+        shards = self.shard_outcomes("passing_suite")
+        self.assertEqual(sorted(case for shard in shards for case in shard),
+                         sorted((case_key(name), "passed") for name in PASSING_NAMES))
+
+
+if __name__ == "__main__":
+    unittest.main()
