@@ -33,6 +33,10 @@ class Result:
 def clean_env(**extra):
     """A minimal environment: no TERM (so no colour), no settings of ours unless given."""
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": "/nonexistent"}
+    if os.environ.get("VELK_SANITIZE") == "thread":
+        # ThreadSanitizer otherwise sleeps a second in exit() while other threads run, which a
+        # check that calls exit() under a one-second time limit would then exceed.
+        env["TSAN_OPTIONS"] = "atexit_sleep_ms=0"
     env.update(extra)
     return env
 
