@@ -31,7 +31,7 @@ void count_result(RunCounters& counters, CheckResult result, bool keep_successes
       break;
     case Kind::Bench:
       ++counters.measured;
-      counters.metrics[entry.descriptor.name] = {result.outcome.bench.median,
+      counters.metrics[std::string(entry.descriptor.name)] = {result.outcome.bench.median,
                                                  result.outcome.bench.deviation};
       break;
     case Kind::TimeLimitExceeded:
