@@ -25,8 +25,8 @@ std::string check_line_head(const TestDescriptor& check, std::size_t name_width)
 }
 
 std::string still_running_line(const TestDescriptor& check, std::chrono::seconds after) {
-  return "test " + std::string(check.name) + " has been running for over " + std::to_string(after.count()) +
-         " seconds\n";
+  return "test " + std::string(check.name) + " has been running for over " +
+         std::to_string(after.count()) + " seconds\n";
 }
 
 }  // namespace velk

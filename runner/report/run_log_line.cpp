@@ -16,7 +16,8 @@ std::string result_text(const CheckResult& result) {
     case TestOutcome::Kind::FailureWithMessage:
       return "failed: " + outcome.message;
     case TestOutcome::Kind::Ignored:
-      if (result.descriptor.ignore_message) return "ignored: " + std::string(*result.descriptor.ignore_message);
+      if (result.descriptor.ignore_message)
+        return "ignored: " + std::string(*result.descriptor.ignore_message);
       return "ignored";
     case TestOutcome::Kind::TimeLimitExceeded:
       return "failed (time limit exceeded)";

@@ -15,8 +15,8 @@ std::optional<std::string> single_ignored_note(std::size_t total_checks,
   if (total_checks != 1 || counters.ignores.size() != 1) return std::nullopt;
   const TestDescriptor& check = counters.ignores.front().descriptor;
   if (!check.ignore_message) return std::nullopt;
-  return "test: " + std::string(check.name) + ", ignore_message: " +
-         std::string(*check.ignore_message) + "\n\n";
+  return "test: " + std::string(check.name) +
+         ", ignore_message: " + std::string(*check.ignore_message) + "\n\n";
 }
 
 }  // namespace velk

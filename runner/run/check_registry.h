@@ -27,7 +27,7 @@ std::string termination_status_failure(long long status);
 // pointers and the state they are given, so that a declared entry is a constant: nothing runs to
 // build it and nothing is destroyed at exit.
 struct CheckBody {
-  BodyResult (*run_check)(void* state) = nullptr;                  // set for a check
+  BodyResult (*run_check)(void* state) = nullptr;                // set for a check
   BodyResult (*run_benchmark)(void* state, Bencher&) = nullptr;  // set for a benchmark
   void* state = nullptr;  // the callable of an entry built at run time (kept storage)
 
@@ -60,8 +60,7 @@ struct CheckEntry {
     return std::move(*this);
   }
   constexpr CheckEntry should_abort(std::string_view expected_message) && {
-    descriptor.should_abort = {AbortExpectation::Kind::ExpectedWithMessage,
-                               kept(expected_message)};
+    descriptor.should_abort = {AbortExpectation::Kind::ExpectedWithMessage, kept(expected_message)};
     return std::move(*this);
   }
   constexpr CheckEntry kind(CheckKind kind) && {
@@ -137,7 +136,7 @@ BodyResult invoke_body(Fn& fn, Args&... args) {
 // A callable without state (a function, a lambda without captures) needs no storage: its body
 // makes it afresh.
 template <class Fn>
-constexpr bool kStateless = std::is_empty_v<Fn> && std::is_default_constructible_v<Fn>;
+constexpr bool kStateless = std::is_empty_v<Fn>&& std::is_default_constructible_v<Fn>;
 
 template <class Fn>
 BodyResult run_kept_check(void* state) {

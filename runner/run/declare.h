@@ -23,19 +23,19 @@
 // the linker although nothing names it. Declared entries of every translation unit lie there one
 // after the other, which is why the alignment is pinned: the compiler would otherwise be free to
 // align large objects more strictly and leave gaps.
-#define VELK_DETAIL_DECLARE(entry, function, name, ...)                                        \
-  [[gnu::section("velk_checks"), gnu::used, gnu::aligned(alignof(::velk::CheckEntry))]]        \
-  static constinit ::velk::CheckEntry entry =                                                  \
+#define VELK_DETAIL_DECLARE(entry, function, name, ...)                                     \
+  [[gnu::section("velk_checks"), gnu::used,                                                 \
+    gnu::aligned(alignof(::velk::CheckEntry))]] static constinit ::velk::CheckEntry entry = \
       ::velk::detail::declare<&function>(name, ::std::source_location::current()) __VA_ARGS__
 
-#define VELK_DETAIL_CHECK(id, name, ...)                                      \
-  static void id();                                                            \
-  VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(id, _entry), id, name, __VA_ARGS__);     \
+#define VELK_DETAIL_CHECK(id, name, ...)                                   \
+  static void id();                                                        \
+  VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(id, _entry), id, name, __VA_ARGS__); \
   static void id()
 
-#define VELK_DETAIL_BENCHMARK(id, name, bencher, ...)                         \
-  static void id(::velk::Bencher& bencher);                                    \
-  VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(id, _entry), id, name, __VA_ARGS__);     \
+#define VELK_DETAIL_BENCHMARK(id, name, bencher, ...)                      \
+  static void id(::velk::Bencher& bencher);                                \
+  VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(id, _entry), id, name, __VA_ARGS__); \
   static void id(::velk::Bencher& bencher)
 
 // VELK_CHECK(name, modifiers...) { body }: a check whose body follows.

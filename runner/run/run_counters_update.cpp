@@ -32,7 +32,7 @@ void count_result(RunCounters& counters, CheckResult result, bool keep_successes
     case Kind::Bench:
       ++counters.measured;
       counters.metrics[std::string(entry.descriptor.name)] = {result.outcome.bench.median,
-                                                 result.outcome.bench.deviation};
+                                                              result.outcome.bench.deviation};
       break;
     case Kind::TimeLimitExceeded:
       ++counters.failed;

@@ -204,7 +204,8 @@ class SnoopingWriter final : public ReportWriter {
     record("check_still_running " + std::string(check.name));
   }
   void check_finished(const CheckResult& result, const RunCounters& counters) override {
-    record("check_finished " + std::string(result.descriptor.name) + " " + std::to_string(counters.passed));
+    record("check_finished " + std::string(result.descriptor.name) + " " +
+           std::to_string(counters.passed));
   }
   bool run_finished(const RunCounters& counters) override {
     record("run_finished");

@@ -48,7 +48,8 @@ void RecordingWriter::check_still_running(const TestDescriptor& check) {
 }
 
 void RecordingWriter::check_finished(const CheckResult& result, const RunCounters& counters) {
-  events.push_back("finished " + std::string(result.descriptor.name) + " " + outcome_word(result.outcome) +
+  events.push_back("finished " + std::string(result.descriptor.name) + " " +
+                   outcome_word(result.outcome) +
                    " (passed before: " + std::to_string(counters.passed) + ")");
   results.push_back(result);
 }
