@@ -1,5 +1,7 @@
 #include "runner/entry/run_declared.h"
 
+#include <utility>
+
 #include "runner/entry/run_registry.h"
 #include "runner/support/output_stream.h"
 
@@ -15,10 +17,16 @@ std::string position(const TestDescriptor& check) {
 std::string duplicate_declaration_text(const std::vector<DuplicateDeclaration>& duplicates) {
   std::string text;
   for (const DuplicateDeclaration& duplicate : duplicates) {
+    // In source order, whatever order the linker left them in.
+    const TestDescriptor* first = &duplicate.first->descriptor;
+    const TestDescriptor* second = &duplicate.second->descriptor;
+    if (std::pair(second->source_path, second->start_line) <
+        std::pair(first->source_path, first->start_line)) {
+      std::swap(first, second);
+    }
     text += "error: two checks are named ";
-    text += duplicate.first->descriptor.name;
-    text += ": declared at " + position(duplicate.first->descriptor) + " and at " +
-            position(duplicate.second->descriptor) + "\n";
+    text += first->name;
+    text += ": declared at " + position(*first) + " and at " + position(*second) + "\n";
   }
   return text;
 }
