@@ -77,7 +77,7 @@ function(velk_discover_checks)
     foreach(argument IN LISTS script_args)
       string(APPEND quoted " [==[${argument}]==]")
     endforeach()
-    file(GENERATE OUTPUT "${include_file}" CONTENT
+    string(CONCAT content
       "if(EXISTS \"$<TARGET_FILE:${arg_TARGET}>\")\n"
       "  if(NOT EXISTS \"${checks_file}\" OR\n"
       "     \"$<TARGET_FILE:${arg_TARGET}>\" IS_NEWER_THAN \"${checks_file}\")\n"
@@ -90,6 +90,7 @@ function(velk_discover_checks)
       "else()\n"
       "  add_test(${arg_TARGET}_NOT_BUILT ${arg_TARGET}_NOT_BUILT)\n"
       "endif()\n")
+    file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
