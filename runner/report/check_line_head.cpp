@@ -11,7 +11,8 @@ std::optional<std::string_view> check_mode(const TestDescriptor& check) {
 }
 
 std::string check_line_head(const TestDescriptor& check, std::size_t name_width) {
-  std::string text = "test " + check.name;
+  std::string text = "test ";
+  text += check.name;
   if (check.name_fill == NameFill::RightFill && check.name.size() < name_width) {
     text.append(name_width - check.name.size(), ' ');
   }
@@ -24,8 +25,8 @@ std::string check_line_head(const TestDescriptor& check, std::size_t name_width)
 }
 
 std::string still_running_line(const TestDescriptor& check, std::chrono::seconds after) {
-  return "test " + check.name + " has been running for over " + std::to_string(after.count()) +
-         " seconds\n";
+  return "test " + std::string(check.name) + " has been running for over " +
+         std::to_string(after.count()) + " seconds\n";
 }
 
 }  // namespace velk

@@ -72,13 +72,13 @@ JunitCaseName junit_case_name(const TestDescriptor& check) {
     case CheckKind::Unit:
       return unit_name(check.name);
     case CheckKind::Integration:
-      return {"integration", check.name};
+      return {"integration", std::string(check.name)};
     case CheckKind::DocExample:
       return doc_example_name(check.name);
     case CheckKind::Other:
       break;
   }
-  return {"unknown", check.name};
+  return {"unknown", std::string(check.name)};
 }
 
 }  // namespace velk

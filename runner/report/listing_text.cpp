@@ -13,7 +13,8 @@ std::string counted(std::size_t count, std::string_view word) {
 }  // namespace
 
 std::string listed_line(const TestDescriptor& check, std::string_view kind_word) {
-  std::string text = check.name + ": ";
+  std::string text(check.name);
+  text += ": ";
   text += kind_word;
   text += '\n';
   return text;

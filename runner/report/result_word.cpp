@@ -11,7 +11,8 @@ ColoredWord result_word(const TestOutcome& outcome, const TestDescriptor& check)
     case Kind::FailureWithMessage:
       return {"FAILED", TermColor::Red};
     case Kind::Ignored:
-      if (check.ignore_message) return {"ignored, " + *check.ignore_message, TermColor::Yellow};
+      if (check.ignore_message)
+        return {"ignored, " + std::string(*check.ignore_message), TermColor::Yellow};
       return {"ignored", TermColor::Yellow};
     case Kind::TimeLimitExceeded:
       return {"FAILED (time limit exceeded)", TermColor::Red};

@@ -16,7 +16,8 @@ std::string result_text(const CheckResult& result) {
     case TestOutcome::Kind::FailureWithMessage:
       return "failed: " + outcome.message;
     case TestOutcome::Kind::Ignored:
-      if (result.descriptor.ignore_message) return "ignored: " + *result.descriptor.ignore_message;
+      if (result.descriptor.ignore_message)
+        return "ignored: " + std::string(*result.descriptor.ignore_message);
       return "ignored";
     case TestOutcome::Kind::TimeLimitExceeded:
       return "failed (time limit exceeded)";
@@ -29,7 +30,8 @@ std::string result_text(const CheckResult& result) {
 }  // namespace
 
 std::string run_log_line(const CheckResult& result) {
-  std::string line = result_text(result) + " " + result.descriptor.name;
+  std::string line = result_text(result) + " ";
+  line += result.descriptor.name;
   if (result.exec_time) line += " <" + fixed_seconds(*result.exec_time, 3) + "s>";
   line += '\n';
   return line;

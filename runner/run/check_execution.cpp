@@ -7,7 +7,7 @@ namespace velk {
 namespace {
 
 std::string declared_location(const TestDescriptor& check) {
-  return check.source_path + ":" + std::to_string(check.start_line) + ":" +
+  return std::string(check.source_path) + ":" + std::to_string(check.start_line) + ":" +
          std::to_string(check.start_col);
 }
 

@@ -16,8 +16,8 @@ TestOutcome expectation_outcome(const TestDescriptor& check,
   if (!abort) {
     std::string text = "test did not panic as expected";
     if (!check.source_path.empty()) {
-      text += " at " + check.source_path + ":" + std::to_string(check.start_line) + ":" +
-              std::to_string(check.start_col);
+      text += " at " + std::string(check.source_path) + ":" + std::to_string(check.start_line) +
+              ":" + std::to_string(check.start_col);
     }
     return TestOutcome::failure_with_message(std::move(text));
   }

@@ -43,7 +43,7 @@ std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
 void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
   std::vector<std::string> names;
   names.reserve(jobs.size());
-  for (const CheckJob& job : jobs) names.push_back(job.descriptor->name);
+  for (const CheckJob& job : jobs) names.emplace_back(job.descriptor->name);
   std::vector<CheckJob> shuffled;
   shuffled.reserve(jobs.size());
   for (const std::size_t position : shuffled_positions(seed, names)) {
@@ -92,7 +92,7 @@ AbandonedChecks& abandoned_checks() {
 
 void* run_on_check_thread(void* raw) {
   RunningCheck& slot = *static_cast<RunningCheck*>(raw);
-  const std::string& name = slot.job->descriptor->name;
+  const std::string_view name = slot.job->descriptor->name;
   set_current_thread_name(name);
   set_os_thread_name(name);
   CrashStack crash_stack;

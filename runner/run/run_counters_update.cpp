@@ -31,8 +31,8 @@ void count_result(RunCounters& counters, CheckResult result, bool keep_successes
       break;
     case Kind::Bench:
       ++counters.measured;
-      counters.metrics[entry.descriptor.name] = {result.outcome.bench.median,
-                                                 result.outcome.bench.deviation};
+      counters.metrics[std::string(entry.descriptor.name)] = {result.outcome.bench.median,
+                                                              result.outcome.bench.deviation};
       break;
     case Kind::TimeLimitExceeded:
       ++counters.failed;

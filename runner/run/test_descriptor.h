@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace velk {
 
@@ -14,19 +14,22 @@ enum class CheckKind { Unit, Integration, DocExample, Other };
 struct AbortExpectation {
   enum class Kind { NotExpected, Expected, ExpectedWithMessage };
   Kind kind = Kind::NotExpected;
-  std::string message;
+  std::string_view message;
 
-  bool expected() const { return kind != Kind::NotExpected; }
-  friend bool operator==(const AbortExpectation&, const AbortExpectation&) = default;
+  constexpr bool expected() const { return kind != Kind::NotExpected; }
+  friend constexpr bool operator==(const AbortExpectation&, const AbortExpectation&) = default;
 };
 
-// One registered check. A plain value: copied freely into results and reports.
+// One registered check. A plain value, copied freely into results and reports. Its texts are
+// views of storage that lives as long as the process: string literals for declared checks, kept
+// copies for entries built at run time (check_registry.h), so a copy costs no allocation and a
+// declared descriptor is a constant.
 struct TestDescriptor {
-  std::string name;
+  std::string_view name;
   NameFill name_fill = NameFill::NoFill;
   bool ignore = false;
-  std::optional<std::string> ignore_message;
-  std::string source_path;
+  std::optional<std::string_view> ignore_message;
+  std::string_view source_path;
   std::uint64_t start_line = 0;
   std::uint64_t start_col = 0;
   std::uint64_t end_line = 0;
@@ -36,7 +39,7 @@ struct TestDescriptor {
   bool compile_only = false;
   CheckKind kind = CheckKind::Unit;
 
-  friend bool operator==(const TestDescriptor&, const TestDescriptor&) = default;
+  friend constexpr bool operator==(const TestDescriptor&, const TestDescriptor&) = default;
 };
 
 }  // namespace velk

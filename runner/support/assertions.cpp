@@ -15,4 +15,13 @@ void fail_comparison(std::string_view op, std::string_view custom_message, const
   abort(message, location);
 }
 
+void fail_assertion(std::string_view custom_message, const std::source_location& location) {
+  std::string message = "assertion failed";
+  if (!custom_message.empty()) {
+    message += ": ";
+    message += custom_message;
+  }
+  abort(message, location);
+}
+
 }  // namespace velk::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -13,25 +14,86 @@ namespace detail {
 [[noreturn]] void fail_comparison(std::string_view op, std::string_view custom_message,
                                   const std::string& left, const std::string& right,
                                   const std::source_location& location);
-}
+[[noreturn]] void fail_assertion(std::string_view custom_message,
+                                 const std::source_location& location);
+}  // namespace detail
 
-// Aborts the calling check unless left == right. The abort message names both operands in debug
-// form; the reported position is that of the call.
+namespace detail {
+template <class Holds, class L, class R>
+void compare(Holds holds, std::string_view op, const L& left, const R& right,
+             std::string_view message, const std::source_location& location) {
+  if (!holds(left, right))
+    fail_comparison(op, message, debug_form(left), debug_form(right), location);
+}
+}  // namespace detail
+
+// These abort the calling check unless `left {op} right` holds. The abort message names both
+// operands in debug form, and the custom message when one is given:
+//   assertion `left < right` failed: queue drained too early
+//     left: 7
+//    right: 3
+// The reported position is that of the call.
 template <class L, class R>
 void assert_eq(const L& left, const R& right,
                std::source_location location = std::source_location::current()) {
-  if (!(left == right))
-    detail::fail_comparison("==", {}, debug_form(left), debug_form(right), location);
+  detail::compare(std::equal_to<>{}, "==", left, right, {}, location);
 }
 
 template <class L, class R>
 void assert_eq(const L& left, const R& right, std::string_view message,
                std::source_location location = std::source_location::current()) {
-  if (!(left == right)) {
-    detail::fail_comparison("==", message, debug_form(left), debug_form(right), location);
-  }
+  detail::compare(std::equal_to<>{}, "==", left, right, message, location);
 }
 
+template <class L, class R>
+void assert_lt(const L& left, const R& right,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::less<>{}, "<", left, right, {}, location);
+}
+
+template <class L, class R>
+void assert_lt(const L& left, const R& right, std::string_view message,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::less<>{}, "<", left, right, message, location);
+}
+
+template <class L, class R>
+void assert_le(const L& left, const R& right,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::less_equal<>{}, "<=", left, right, {}, location);
+}
+
+template <class L, class R>
+void assert_le(const L& left, const R& right, std::string_view message,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::less_equal<>{}, "<=", left, right, message, location);
+}
+
+template <class L, class R>
+void assert_gt(const L& left, const R& right,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::greater<>{}, ">", left, right, {}, location);
+}
+
+template <class L, class R>
+void assert_gt(const L& left, const R& right, std::string_view message,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::greater<>{}, ">", left, right, message, location);
+}
+
+template <class L, class R>
+void assert_ge(const L& left, const R& right,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::greater_equal<>{}, ">=", left, right, {}, location);
+}
+
+template <class L, class R>
+void assert_ge(const L& left, const R& right, std::string_view message,
+               std::source_location location = std::source_location::current()) {
+  detail::compare(std::greater_equal<>{}, ">=", left, right, message, location);
+}
+
+// Aborts unless left != right; the message shows the operator the assertion stands for, "!=".
 template <class L, class R>
 void assert_ne(const L& left, const R& right,
                std::source_location location = std::source_location::current()) {
@@ -45,6 +107,18 @@ void assert_ne(const L& left, const R& right, std::string_view message,
   if (left == right) {
     detail::fail_comparison("!=", message, debug_form(left), debug_form(right), location);
   }
+}
+
+// Aborts the calling check unless `condition` holds: "assertion failed", or
+// "assertion failed: {message}" with a message.
+inline void assert_true(bool condition,
+                        std::source_location location = std::source_location::current()) {
+  if (!condition) detail::fail_assertion({}, location);
+}
+
+inline void assert_true(bool condition, std::string_view message,
+                        std::source_location location = std::source_location::current()) {
+  if (!condition) detail::fail_assertion(message, location);
 }
 
 }  // namespace velk

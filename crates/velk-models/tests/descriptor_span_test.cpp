@@ -27,7 +27,7 @@ namespace velk_models {
 
       const char* root = std::getenv("VELK_SOURCE_DIR");
       ASSERT_NE(root, nullptr);
-      std::ifstream source(std::string(root) + "/" + check.source_path);
+      std::ifstream source(std::string(root) + "/" + std::string(check.source_path));
       ASSERT_TRUE(source) << check.source_path;
       std::string line;
       for (std::uint64_t n = 0; n < check.start_line; ++n) ASSERT_TRUE(std::getline(source, line));

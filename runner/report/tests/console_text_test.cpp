@@ -192,7 +192,8 @@ std::string joined_section(std::string_view title, const std::vector<CapturedOut
   std::string blocks;
   for (const CapturedOutput& entry : list) {
     if (entry.output.empty()) continue;
-    blocks += "---- " + entry.descriptor.name + " stdout ----\n" + utf8_lossy(entry.output) + "\n";
+    blocks += "---- " + std::string(entry.descriptor.name) + " stdout ----\n" +
+              utf8_lossy(entry.output) + "\n";
   }
   std::vector<std::string_view> names;
   for (const CapturedOutput& entry : list) names.emplace_back(entry.descriptor.name);

@@ -7,6 +7,7 @@
 
 #include "runner/report/json_escape.h"
 #include "runner/report/json_line.h"
+#include "runner/run/kept_storage.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/utf8.h"
 
@@ -19,7 +20,7 @@ constexpr const char* kName = "tests::patch_grid_uses_valid_convolution_extent";
 
 TestDescriptor check(std::string name = kName) {
   TestDescriptor d;
-  d.name = std::move(name);
+  d.name = detail::keep_text(name);
   d.source_path = "crates/velk-models/src/lib.cpp";
   d.start_line = 292;
   d.start_col = 8;

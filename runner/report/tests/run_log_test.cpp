@@ -189,7 +189,7 @@ class SnoopingWriter final : public ReportWriter {
   explicit SnoopingWriter(std::function<std::string()> read) : read_(std::move(read)) {}
   void listing_started() override { record("listing_started"); }
   void check_listed(const TestDescriptor& check, std::string_view kind) override {
-    record("check_listed " + std::string(kind) + " " + check.name);
+    record("check_listed " + std::string(kind) + " " + std::string(check.name));
   }
   void listing_finished(const ListingCounts& counts) override {
     record("listing_finished " + std::to_string(counts.total()));
@@ -198,13 +198,14 @@ class SnoopingWriter final : public ReportWriter {
     record("run_started " + std::to_string(count) + " " + std::to_string(seed.value_or(0)));
   }
   void check_started(const TestDescriptor& check) override {
-    record("check_started " + check.name);
+    record("check_started " + std::string(check.name));
   }
   void check_still_running(const TestDescriptor& check) override {
-    record("check_still_running " + check.name);
+    record("check_still_running " + std::string(check.name));
   }
   void check_finished(const CheckResult& result, const RunCounters& counters) override {
-    record("check_finished " + result.descriptor.name + " " + std::to_string(counters.passed));
+    record("check_finished " + std::string(result.descriptor.name) + " " +
+           std::to_string(counters.passed));
   }
   bool run_finished(const RunCounters& counters) override {
     record("run_finished");

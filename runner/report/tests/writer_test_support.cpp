@@ -6,7 +6,7 @@ namespace velk::testing {
 
 CheckBuilder& CheckBuilder::ignored(std::optional<std::string> message) {
   descriptor_.ignore = true;
-  descriptor_.ignore_message = std::move(message);
+  if (message) descriptor_.ignore_message = detail::keep_text(*message);
   return *this;
 }
 
@@ -14,7 +14,7 @@ CheckBuilder& CheckBuilder::should_panic(std::string expected_message) {
   descriptor_.should_abort.kind = expected_message.empty()
                                       ? AbortExpectation::Kind::Expected
                                       : AbortExpectation::Kind::ExpectedWithMessage;
-  descriptor_.should_abort.message = std::move(expected_message);
+  descriptor_.should_abort.message = detail::keep_text(expected_message);
   return *this;
 }
 

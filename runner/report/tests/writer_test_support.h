@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/report/console_output.h"
+#include "runner/run/kept_storage.h"
 #include "runner/run/outcome.h"
 #include "runner/run/report_writer.h"
 #include "runner/support/output_stream.h"
@@ -20,7 +21,7 @@ using std::chrono::nanoseconds;
 // Descriptors in one expression: check("a").ignored("slow"), check("b").should_panic(), ...
 class CheckBuilder {
  public:
-  explicit CheckBuilder(std::string name) { descriptor_.name = std::move(name); }
+  explicit CheckBuilder(std::string_view name) { descriptor_.name = detail::keep_text(name); }
 
   CheckBuilder& ignored(std::optional<std::string> message = std::nullopt);
   CheckBuilder& should_panic(std::string expected_message = {});

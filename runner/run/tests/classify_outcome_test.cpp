@@ -1,5 +1,7 @@
 #include "runner/run/classify_outcome.h"
 
+#include "runner/run/kept_storage.h"
+
 #include <gtest/gtest.h>
 
 namespace velk {
@@ -11,7 +13,7 @@ using Kind = AbortExpectation::Kind;
 TestDescriptor described(AbortExpectation expectation, std::string path = "src/lib.cpp") {
   TestDescriptor d;
   d.name = "m::c";
-  d.source_path = std::move(path);
+  d.source_path = detail::keep_text(path);
   d.start_line = 12;
   d.start_col = 8;
   d.should_abort = std::move(expectation);

@@ -26,7 +26,7 @@ std::string outcome_word(const TestOutcome& outcome) {
 void RecordingWriter::listing_started() { events.push_back("listing_started"); }
 
 void RecordingWriter::check_listed(const TestDescriptor& check, std::string_view kind_word) {
-  events.push_back("listed " + check.name + " " + std::string(kind_word));
+  events.push_back("listed " + std::string(check.name) + " " + std::string(kind_word));
 }
 
 void RecordingWriter::listing_finished(const ListingCounts& counts) {
@@ -40,15 +40,16 @@ void RecordingWriter::run_started(std::size_t count, std::optional<std::uint64_t
 }
 
 void RecordingWriter::check_started(const TestDescriptor& check) {
-  events.push_back("started " + check.name);
+  events.push_back("started " + std::string(check.name));
 }
 
 void RecordingWriter::check_still_running(const TestDescriptor& check) {
-  events.push_back("still running " + check.name);
+  events.push_back("still running " + std::string(check.name));
 }
 
 void RecordingWriter::check_finished(const CheckResult& result, const RunCounters& counters) {
-  events.push_back("finished " + result.descriptor.name + " " + outcome_word(result.outcome) +
+  events.push_back("finished " + std::string(result.descriptor.name) + " " +
+                   outcome_word(result.outcome) +
                    " (passed before: " + std::to_string(counters.passed) + ")");
   results.push_back(result);
 }

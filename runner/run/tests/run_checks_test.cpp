@@ -230,7 +230,7 @@ TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
   ASSERT_EQ(writer.final_counters.failures.size(), 1u);
   const std::string& output = writer.final_counters.failures[0].output;
   EXPECT_TRUE(output.ends_with("note: test did not panic as expected at " +
-                               entries[0].descriptor.source_path + ":" +
+                               std::string(entries[0].descriptor.source_path) + ":" +
                                std::to_string(entries[0].descriptor.start_line) + ":" +
                                std::to_string(entries[0].descriptor.start_col)))
       << output;

@@ -15,7 +15,7 @@ std::vector<CheckEntry> registry() {
 
 std::vector<std::string> names(const std::vector<SelectedEntry>& entries) {
   std::vector<std::string> out;
-  for (const SelectedEntry& selected : entries) out.push_back(selected.entry->descriptor.name);
+  for (const SelectedEntry& selected : entries) out.emplace_back(selected.entry->descriptor.name);
   return out;
 }
 

@@ -1,0 +1,49 @@
+#include "runner/entry/run_declared.h"
+
+#include <utility>
+
+#include "runner/entry/run_registry.h"
+#include "runner/support/output_stream.h"
+
+namespace velk {
+namespace {
+
+std::string position(const TestDescriptor& check) {
+  return std::string(check.source_path) + ":" + std::to_string(check.start_line);
+}
+
+}  // namespace
+
+std::string duplicate_declaration_text(const std::vector<DuplicateDeclaration>& duplicates) {
+  std::string text;
+  for (const DuplicateDeclaration& duplicate : duplicates) {
+    // In source order, whatever order the linker left them in.
+    const TestDescriptor* first = &duplicate.first->descriptor;
+    const TestDescriptor* second = &duplicate.second->descriptor;
+    if (std::pair(second->source_path, second->start_line) <
+        std::pair(first->source_path, first->start_line)) {
+      std::swap(first, second);
+    }
+    text += "error: two checks are named ";
+    text += first->name;
+    text += ": declared at " + position(*first) + " and at " + position(*second) + "\n";
+  }
+  return text;
+}
+
+int run_declared_checks(int argc, char** argv) {
+  const std::span<CheckEntry> entries = declared_entries();
+  const std::vector<DuplicateDeclaration> duplicates = order_by_name(entries);
+  if (!duplicates.empty()) {
+    FdOutputStream err(2);
+    try {
+      err.write(duplicate_declaration_text(duplicates));
+    } catch (const OutputError&) {
+      // Standard error is gone; the status still tells.
+    }
+    return 101;
+  }
+  return run_registry(argc, argv, entries);
+}
+
+}  // namespace velk
