@@ -20,6 +20,12 @@ bool name_less(const CheckEntry& a, const CheckEntry& b) {
 }  // namespace
 
 std::vector<DuplicateDeclaration> order_by_name(std::span<CheckEntry> entries) {
+  // Names that already rise strictly, as a generated suite's do, need one reading pass and hold
+  // no duplicates: start-up reads each entry once.
+  const auto not_rising = [](const CheckEntry& a, const CheckEntry& b) { return !name_less(a, b); };
+  if (std::adjacent_find(entries.begin(), entries.end(), not_rising) == entries.end()) {
+    return {};
+  }
   if (!std::is_sorted(entries.begin(), entries.end(), name_less)) {
     if (std::is_sorted(entries.rbegin(), entries.rend(), name_less)) {
       std::reverse(entries.begin(), entries.end());
