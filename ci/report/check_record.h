@@ -34,6 +34,8 @@ struct CheckRecord {
   // The failure or ignore message; for a crash, "crashed with signal SIGSEGV (invalid memory
   // reference)" or the like; for a timeout, "timed out after 1s".
   std::string message;
+  // The message was read from the fault report in `output`, which shows it already.
+  bool message_in_output = false;
   std::string output;        // the check's captured output (raw bytes)
   std::string crash_report;  // for a crash: the runner's standard error
   std::size_t index = 0;     // position in the shard's listing

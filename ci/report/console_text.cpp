@@ -41,7 +41,8 @@ std::string section(const CheckRecord& record, unsigned repetitions) {
   std::string text = "---- " + run_label(record, repetitions) + record.name + " ----\n";
   text += utf8_lossy(record.output);
   if (!record.output.empty() && !record.output.ends_with('\n')) text += '\n';
-  if (!record.message.empty() && record.outcome != CheckOutcome::Passed) {
+  if (!record.message.empty() && !record.message_in_output &&
+      record.outcome != CheckOutcome::Passed) {
     text += "note: " + record.message + "\n";
   }
   if (!record.crash_report.empty()) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ci/protocol/abort_message.h"
 #include "ci/supervise/argument_batches.h"
 #include "ci/supervise/blame.h"
 #include "ci/supervise/child_process.h"
@@ -62,6 +63,12 @@ class Repetition : public SessionListener {
   void check_finished(const CheckFinished& result, Clock::time_point at) override {
     CheckRecord& record = add(result.name, outcome_of(result.event), at);
     record.message = result.message;
+    // A failure's event holds no message when the check's abort failed it; its fault report,
+    // in the output, does.
+    if (record.message.empty() && result.event == "failed") {
+      record.message = abort_message_in_output(result.output, result.name);
+      record.message_in_output = !record.message.empty();
+    }
     record.output = result.output;
     observer_.check_finished(record);
   }

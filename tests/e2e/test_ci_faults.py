@@ -90,7 +90,7 @@ class CrashesExitsAndHangs(E2ETestCase):
                                        "exits_zero", "hangs"])
         self.assertEqual({case["classname"] for case in cases.values()}, {"faults"})
         expected = {
-            "throws_std_exception": ("Failure", "failure", None),
+            "throws_std_exception": ("Failure", "failure", "plain exception"),
             "throws_int": ("Failure", "failure", "expected panic with string value,\n found "
                            "non-string value: `int`\n     expected substring: \"seven\""),
             "segfault": ("Error", "crash",
