@@ -63,6 +63,28 @@ velk_test(
     ci_args = ["--timeout", "{HANG_TIMEOUT}"],
     args = ["segfault", "hangs"],
 )
+
+cc_binary(
+    name = "declared_checks",
+    srcs = ["declared_checks.cpp"],
+    copts = ["-std=c++20"],
+    deps = ["@velk//:main"],
+)
+
+velk_test(
+    name = "declared",
+    binary = ":declared_checks",
+    shard_count = {SHARDS},
+)
+"""
+
+# A user's checks, declared where they live and run by @velk//:main.
+DECLARED_CHECKS = """\
+#include <velk/velk.h>
+
+VELK_CHECK("user::adds") { velk::assert_eq(1 + 1, 2); }
+VELK_CHECK("user::orders") { velk::assert_lt(1, 2); }
+VELK_CHECK("user::aborts", .should_abort("boom")) { velk::abort("boom"); }
 """
 
 
@@ -118,6 +140,7 @@ class ShardedBazelTests(unittest.TestCase):
             "WORKSPACE": workspace_file(os.path.abspath(SOURCE_DIR)),
             ".bazelrc": bazelrc_file(os.path.abspath(OFFLINE_REPOS)),
             "BUILD.bazel": BUILD_FILE,
+            "declared_checks.cpp": DECLARED_CHECKS,
         }
         for name, text in files.items():
             with open(os.path.join(cls.workspace, name), "w", encoding="utf-8") as file:
@@ -208,6 +231,13 @@ class ShardedBazelTests(unittest.TestCase):
                                                        if isinstance(result, Error)]
         self.assertEqual(errors, {("faults", "segfault"): ["crash"],
                                   ("faults", "hangs"): ["timeout"]})
+
+    def test_checks_declared_with_the_main_target_pass_across_shards(self):
+        self.assertEqual(self.verdict("declared"), "PASSED")
+        shards = self.shard_outcomes("declared")
+        self.assertEqual(sorted(case for shard in shards for case in shard),
+                         [(("user", "aborts"), "passed"), (("user", "adds"), "passed"),
+                          (("user", "orders"), "passed")])
 
     def test_passing_suite_passes(self):
         self.assertEqual(self.verdict("passing_suite"), "PASSED")
