@@ -18,8 +18,10 @@ std::string duplicate_declaration_text(const std::vector<DuplicateDeclaration>& 
   std::string text;
   for (const DuplicateDeclaration& duplicate : duplicates) {
     // In source order, whatever order the linker left them in.
-    const TestDescriptor* first = &duplicate.first->descriptor;
-    const TestDescriptor* second = &duplicate.second->descriptor;
+    const CheckEntry first_entry = duplicate.first->entry();
+    const CheckEntry second_entry = duplicate.second->entry();
+    const TestDescriptor* first = &first_entry.descriptor;
+    const TestDescriptor* second = &second_entry.descriptor;
     if (std::pair(second->source_path, second->start_line) <
         std::pair(first->source_path, first->start_line)) {
       std::swap(first, second);
@@ -32,7 +34,7 @@ std::string duplicate_declaration_text(const std::vector<DuplicateDeclaration>& 
 }
 
 int run_declared_checks(int argc, char** argv) {
-  const std::span<CheckEntry> entries = declared_entries();
+  const std::span<DeclaredCheck> entries = declared_entries();
   const std::vector<DuplicateDeclaration> duplicates = order_by_name(entries);
   if (!duplicates.empty()) {
     FdOutputStream err(2);
@@ -43,7 +45,7 @@ int run_declared_checks(int argc, char** argv) {
     }
     return 101;
   }
-  return run_registry(argc, argv, entries);
+  return run_registry_view(argc, argv, RegistryView(std::span<const DeclaredCheck>(entries)));
 }
 
 }  // namespace velk

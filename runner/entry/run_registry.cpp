@@ -78,7 +78,7 @@ void write_error_line(const std::string& line) {
   }
 }
 
-int list(const RunOptions& options, CheckRegistry registry, const Environment& env) {
+int list(const RunOptions& options, const RegistryView& registry, const Environment& env) {
   try {
     // Nobody watches a listing line by line, so its report is gathered into large writes. Not
     // with a log file: a line is logged once its entry has been listed on standard output, so
@@ -99,7 +99,7 @@ int list(const RunOptions& options, CheckRegistry registry, const Environment& e
   }
 }
 
-int run(const RunOptions& options, CheckRegistry registry, const Environment& env) {
+int run(const RunOptions& options, const RegistryView& registry, const Environment& env) {
   install_output_routing();
   install_crash_reports();
   // A check runs on this thread when the system refuses it a thread of its own.
@@ -112,8 +112,11 @@ int run(const RunOptions& options, CheckRegistry registry, const Environment& en
     context.thread_count =
         resolve_thread_count(options, [&env] { return read_thread_count_variable(env); });
     context.stack_size = check_stack_size(env);
-    std::unique_ptr<ReportWriter> writer = make_run_writer(
-        options, destination, use_color, context.thread_count, bench_name_width(registry));
+    // Only benchmarks run as benchmarks have their names filled to the width, so a run without
+    // them need not read every entry of a large registry for it.
+    const std::size_t name_width = options.run_benchmarks ? bench_name_width(registry) : 0;
+    std::unique_ptr<ReportWriter> writer =
+        make_run_writer(options, destination, use_color, context.thread_count, name_width);
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
     LoggingReportWriter logged(*writer, log ? &*log : nullptr);
@@ -128,7 +131,7 @@ int run(const RunOptions& options, CheckRegistry registry, const Environment& en
 
 }  // namespace
 
-int run_registry(int argc, char** argv, CheckRegistry registry) {
+int run_registry_view(int argc, char** argv, const RegistryView& registry) {
   // A closed standard output must surface as a write error with its own message, not kill the
   // process silently.
   std::signal(SIGPIPE, SIG_IGN);
@@ -160,6 +163,10 @@ int run_registry(int argc, char** argv, CheckRegistry registry) {
     write_out_of_memory_report();
     return end_with(kFailureStatus);
   }
+}
+
+int run_registry(int argc, char** argv, CheckRegistry registry) {
+  return run_registry_view(argc, argv, RegistryView(registry));
 }
 
 }  // namespace velk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runner/run/check_registry.h"
+#include "runner/run/registry_view.h"
 
 namespace velk {
 
@@ -8,5 +9,8 @@ namespace velk {
 // lists or runs the registry's checks. Returns the exit status: 0 when every selected check
 // passed (or after help or a listing), 101 otherwise. Call it from main and return its answer.
 int run_registry(int argc, char** argv, CheckRegistry registry);
+
+// run_registry over a registry of either kind: hand-built entries or declared records.
+int run_registry_view(int argc, char** argv, const RegistryView& registry);
 
 }  // namespace velk

@@ -21,10 +21,10 @@ void ReportDestination::finish() {
   if (buffered_) buffered_->drain();
 }
 
-std::size_t bench_name_width(CheckRegistry registry) {
+std::size_t bench_name_width(const RegistryView& registry) {
   std::size_t width = 0;
-  for (const CheckEntry& entry : registry) {
-    if (entry.body.is_benchmark()) width = std::max(width, entry.descriptor.name.size());
+  for (std::size_t i = 0; i < registry.size(); ++i) {
+    if (registry.is_benchmark(i)) width = std::max(width, registry.name(i).size());
   }
   return width;
 }

@@ -6,7 +6,7 @@
 
 #include "runner/options/run_options.h"
 #include "runner/report/console_output.h"
-#include "runner/run/check_registry.h"
+#include "runner/run/registry_view.h"
 #include "runner/run/report_writer.h"
 #include "runner/support/environment.h"
 #include "runner/support/output_stream.h"
@@ -43,7 +43,7 @@ class ReportDestination {
 };
 
 // The widest benchmark name of the whole registry, to which console reports pad bench names.
-std::size_t bench_name_width(CheckRegistry registry);
+std::size_t bench_name_width(const RegistryView& registry);
 
 // Colour on for this run: always, never, or (auto) when capture is on and fd 1 is a terminal.
 // Only the console formats of a run write colour; listings and machine formats never do.

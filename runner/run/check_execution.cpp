@@ -44,8 +44,16 @@ std::optional<AbortMessage> first_abort(std::optional<AbortMessage> own, CheckCo
 
 }  // namespace
 
-CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, CheckContext& context) {
-  const TestDescriptor& check = *job.descriptor;
+ActiveCheck activate(const CheckJob& job, const RegistryView& registry) {
+  CheckEntry entry = registry.entry(job.index);
+  entry.descriptor.ignore = job.ignore;
+  entry.descriptor.name_fill = job.as_benchmark ? NameFill::RightFill : NameFill::NoFill;
+  return ActiveCheck{job.id, entry.descriptor, entry.body, job.ignored()};
+}
+
+CheckRun execute_check(const ActiveCheck& active, const CheckSettings& settings,
+                       CheckContext& context) {
+  const TestDescriptor& check = active.descriptor;
   using Clock = std::chrono::steady_clock;
   std::optional<std::chrono::nanoseconds> exec_time;
   std::optional<AbortMessage> abort;
@@ -53,11 +61,11 @@ CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, Check
     ContextScope scope(context);
     const Clock::time_point start = Clock::now();
     abort = run_guarded(check, [&] {
-      if (job.entry->body.is_benchmark()) {
+      if (active.body.is_benchmark()) {
         Bencher once(false);
-        return job.entry->body.benchmark(once);
+        return active.body.benchmark(once);
       }
-      return job.entry->body.check();
+      return active.body.check();
     });
     if (settings.time_limits) exec_time = Clock::now() - start;
   }
@@ -65,12 +73,12 @@ CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, Check
   return CheckRun{classify_outcome(check, abort, settings.time_limits, exec_time), exec_time};
 }
 
-CheckRun execute_benchmark(const CheckJob& job, CheckContext& context) {
+CheckRun execute_benchmark(const ActiveCheck& active, CheckContext& context) {
   Bencher bencher(true);
   std::optional<AbortMessage> abort;
   {
     ContextScope scope(context);
-    abort = run_guarded(*job.descriptor, [&] { return job.entry->body.benchmark(bencher); });
+    abort = run_guarded(active.descriptor, [&] { return active.body.benchmark(bencher); });
   }
   abort = first_abort(std::move(abort), context);
   return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),

@@ -2,11 +2,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "runner/options/run_options.h"
-#include "runner/run/check_registry.h"
 #include "runner/run/outcome.h"
+#include "runner/run/registry_view.h"
 #include "runner/support/check_context.h"
 
 namespace velk {
@@ -17,19 +18,32 @@ struct CheckSettings {
   std::optional<TimeLimits> time_limits;  // times are measured when present
 };
 
-// One check of a run. It refers to the registry's entry instead of copying it, as every check of a
-// large run is held at once; `descriptor` is the entry's own, or a copy that the run keeps when
-// the run changes it (the ignored mode's ignore flag, the fill of benchmark names).
+// One check of a run, as the run holds every one of them at once: its place in the registry and
+// what the run decides about it, 12 bytes. Its entry is put together (ActiveCheck) when its turn
+// comes.
 struct CheckJob {
-  std::size_t id = 0;
-  const CheckEntry* entry = nullptr;
-  const TestDescriptor* descriptor = nullptr;
-  // Reported Ignored without running although the descriptor is not marked ignored (a run of
-  // benchmarks only), so reports still show the check's mode.
+  std::uint32_t id = 0;     // position in the selected list
+  std::uint32_t index = 0;  // in the registry
+  bool ignore = false;      // the selection's, which the ignored mode may clear
+  bool as_benchmark = false;
+  // Reported Ignored without running although not marked ignored (a run of benchmarks only), so
+  // reports still show the check's mode.
   bool ignored_by_force = false;
 
-  bool ignored() const { return descriptor->ignore || ignored_by_force; }
+  bool ignored() const { return ignore || ignored_by_force; }
 };
+
+// A check whose turn has come: its entry, with the descriptor as the run reports it (the
+// selection's ignore flag; a benchmark's name filled).
+struct ActiveCheck {
+  std::size_t id = 0;
+  TestDescriptor descriptor;
+  CheckBody body;
+  bool ignored = false;
+};
+
+// `job`'s entry from `registry`, ready to run or report.
+ActiveCheck activate(const CheckJob& job, const RegistryView& registry);
 
 // How a check's body ended, as its thread hands it back. Deliberately small: a passing check's
 // thread allocates nothing, which keeps the per-check cost close to that of a bare thread.
@@ -41,11 +55,12 @@ struct CheckRun {
 // Runs the check's body on the calling thread in `context` (its capture buffer installed when it
 // has one), catching its abort and classifying the outcome. An abort that ended a thread the
 // check started fails the check as if the body had aborted with it.
-CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, CheckContext& context);
+CheckRun execute_check(const ActiveCheck& check, const CheckSettings& settings,
+                       CheckContext& context);
 
 // Runs a benchmark body as a benchmark on the calling thread: Bench with its samples when it
 // completes, Failure when it or a thread it started aborts or it returns a failure text.
-CheckRun execute_benchmark(const CheckJob& job, CheckContext& context);
+CheckRun execute_benchmark(const ActiveCheck& check, CheckContext& context);
 
 // The result the controlling thread reports for a finished run of check `id`, taking the captured
 // output out of `context` (null: nothing captured).

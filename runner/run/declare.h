@@ -8,25 +8,28 @@
 //   VELK_CHECK_FUNCTION("parser::round_trips", round_trips, .kind(velk::CheckKind::Integration));
 //
 // What follows the name are the modifiers of velk::CheckEntry, each starting with its dot. The
-// entry is a constant (names are string literals, the body a function), placed by the compiler in
-// the section that declared_checks.h reads: nothing runs at start-up to register it, nothing is
+// entry is a constant (names are string literals, the body a function), recorded by the compiler
+// in the section that declared_checks.h reads: nothing runs at start-up to register it, nothing is
 // allocated and nothing is destroyed at exit. The source position recorded is the declaration's.
 
 #include <source_location>
 
-#include "runner/run/check_registry.h"
+#include "runner/run/declared_check.h"
 
 #define VELK_DETAIL_CAT2(a, b) a##b
 #define VELK_DETAIL_CAT(a, b) VELK_DETAIL_CAT2(a, b)
 
-// A declared entry: constant-initialized, in the `velk_checks` section, kept by the compiler and
-// the linker although nothing names it. Declared entries of every translation unit lie there one
-// after the other, which is why the alignment is pinned: the compiler would otherwise be free to
-// align large objects more strictly and leave gaps.
-#define VELK_DETAIL_DECLARE(entry, function, name, ...)                                     \
-  [[gnu::section("velk_checks"), gnu::used,                                                 \
-    gnu::aligned(alignof(::velk::CheckEntry))]] static constinit ::velk::CheckEntry entry = \
-      ::velk::detail::declare<&function>(name, ::std::source_location::current()) __VA_ARGS__
+// A declared check: its whole entry, a constant the compiler emits only when something refers to
+// it, and the compact record of it (declared_check.h), constant-initialized in the `velk_checks`
+// section and kept by the compiler and the linker although nothing names it. Records of every
+// translation unit lie there one after the other, which is why the alignment is pinned: the
+// compiler would otherwise be free to align objects more strictly and leave gaps.
+#define VELK_DETAIL_DECLARE(record, function, name, ...)                                           \
+  static constexpr ::velk::CheckEntry VELK_DETAIL_CAT(record, _whole) =                            \
+      ::velk::detail::declare<&function>(name, ::std::source_location::current()) __VA_ARGS__;     \
+  [[gnu::section("velk_checks"), gnu::used,                                                        \
+    gnu::aligned(alignof(::velk::DeclaredCheck))]] static constinit ::velk::DeclaredCheck record = \
+      ::velk::detail::compact(VELK_DETAIL_CAT(record, _whole))
 
 #define VELK_DETAIL_CHECK(id, name, ...)                                   \
   static void id();                                                        \

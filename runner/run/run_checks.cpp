@@ -40,10 +40,10 @@ std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
-void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
+void shuffle_jobs(std::vector<CheckJob>& jobs, const RegistryView& registry, std::uint64_t seed) {
   std::vector<std::string> names;
   names.reserve(jobs.size());
-  for (const CheckJob& job : jobs) names.emplace_back(job.descriptor->name);
+  for (const CheckJob& job : jobs) names.emplace_back(registry.name(job.index));
   std::vector<CheckJob> shuffled;
   shuffled.reserve(jobs.size());
   for (const std::size_t position : shuffled_positions(seed, names)) {
@@ -57,7 +57,7 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
 // announces its id. A check abandoned by fail-fast or by an error that ends the run keeps its
 // slot (and the queue) alive forever.
 struct RunningCheck {
-  CheckJob* job = nullptr;
+  ActiveCheck check;
   const CheckSettings* settings = nullptr;
   std::shared_ptr<CheckContext> context;
   std::shared_ptr<CompletionQueue> completions;  // where the check announces its end
@@ -68,13 +68,11 @@ struct RunningCheck {
   std::optional<CheckThread> thread;
 };
 
-// The checks of one run, and what they refer to beyond the registry: the settings and the
-// descriptors that the run changed.
+// The checks of one run and the settings that their threads refer to.
 struct RunJobs {
   CheckSettings settings;
   std::vector<CheckJob> checks;
   std::vector<CheckJob> benchmarks;
-  std::deque<TestDescriptor> adjusted;  // a deque: jobs point into it while it grows
 };
 
 // Checks abandoned by fail-fast, or by an error that ended the run, go on running after their run
@@ -92,18 +90,18 @@ AbandonedChecks& abandoned_checks() {
 
 void* run_on_check_thread(void* raw) {
   RunningCheck& slot = *static_cast<RunningCheck*>(raw);
-  const std::string_view name = slot.job->descriptor->name;
+  const std::string_view name = slot.check.descriptor.name;
   set_current_thread_name(name);
   set_os_thread_name(name);
   CrashStack crash_stack;
   slot.may_run.wait(false);
   try {
-    slot.run = execute_check(*slot.job, *slot.settings, *slot.context);
+    slot.run = execute_check(slot.check, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
   }
-  slot.completions->push(slot.job->id);
+  slot.completions->push(slot.check.id);
   return nullptr;
 }
 
@@ -114,9 +112,10 @@ class Scheduler {
   using Running = std::map<std::size_t, std::unique_ptr<RunningCheck>>;
 
  public:
-  Scheduler(const RunOptions& options, const CheckSettings& settings, ReportWriter& writer,
-            const RunContext& context, RunCounters& counters)
+  Scheduler(const RunOptions& options, const RegistryView& registry, const CheckSettings& settings,
+            ReportWriter& writer, const RunContext& context, RunCounters& counters)
       : options_(options),
+        registry_(registry),
         settings_(settings),
         writer_(writer),
         context_(context),
@@ -129,13 +128,14 @@ class Scheduler {
   }
 
   void run_benchmarks(std::vector<CheckJob>& benchmarks) {
-    for (CheckJob& job : benchmarks) {
-      writer_.check_started(*job.descriptor);
+    for (const CheckJob& job : benchmarks) {
+      const ActiveCheck check = activate(job, registry_);
+      writer_.check_started(check.descriptor);
       const std::shared_ptr<CheckContext> context = new_context();
-      exit_guard_check_started(job.descriptor->name);
-      CheckRun run = execute_benchmark(job, *context);
-      exit_guard_check_finished(job.descriptor->name);
-      finish(finished(job, std::move(run), context.get()));
+      exit_guard_check_started(check.descriptor.name);
+      CheckRun run = execute_benchmark(check, *context);
+      exit_guard_check_finished(check.descriptor.name);
+      finish(finished(check, std::move(run), context.get()));
     }
   }
 
@@ -158,14 +158,18 @@ class Scheduler {
   bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
     const auto completions = std::make_shared<CompletionQueue>(jobs.size());
     for (std::size_t next = 0; next < jobs.size(); ++next) {
-      CheckJob& job = jobs[next];
-      writer_.check_started(*job.descriptor);
-      if (job.ignored()) {
-        if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
+      const CheckJob& job = jobs[next];
+      // The check may have been started ahead while its predecessor was reported.
+      const auto ahead = running_.find(job.id);
+      ActiveCheck check = ahead != running_.end() ? ahead->second->check : activate(job, registry_);
+      writer_.check_started(check.descriptor);
+      if (check.ignored) {
+        if (!finish(finished(check, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
       }
-      // The check may have been started ahead while its predecessor was reported.
-      if (!release_started_ahead(job)) running_.emplace(job.id, start(job, completions));
+      if (!release_started_ahead(job)) {
+        running_.emplace(job.id, start(std::move(check), completions));
+      }
       completions->pop();
       start_ahead(jobs, next + 1, completions);
       if (!report(running_.extract(job.id))) return false;
@@ -185,16 +189,19 @@ class Scheduler {
     while (true) {
       while (next < jobs.size() &&
              (running_.size() < context_.thread_count || running_.contains(jobs[next].id))) {
-        CheckJob& job = jobs[next++];
-        writer_.check_started(*job.descriptor);
-        if (job.ignored()) {
+        const CheckJob& job = jobs[next++];
+        const auto ahead = running_.find(job.id);
+        ActiveCheck check =
+            ahead != running_.end() ? ahead->second->check : activate(job, registry_);
+        writer_.check_started(check.descriptor);
+        if (check.ignored) {
           // Reported through the queue like the others, so that results keep their order.
           auto slot = std::make_unique<RunningCheck>();
-          slot->job = &job;
+          slot->check = std::move(check);
           completions->push(job.id);
           running_.emplace(job.id, std::move(slot));
         } else if (!release_started_ahead(job)) {
-          running_.emplace(job.id, start(job, completions));
+          running_.emplace(job.id, start(std::move(check), completions));
         }
         warnings.push_back({job.id, Clock::now() + context_.long_running_after});
       }
@@ -206,7 +213,7 @@ class Scheduler {
         const Clock::time_point now = Clock::now();
         while (!warnings.empty() && warnings.front().deadline <= now) {
           if (const auto it = running_.find(warnings.front().id); it != running_.end()) {
-            writer_.check_still_running(*it->second->job->descriptor);
+            writer_.check_still_running(it->second->check.descriptor);
           }
           warnings.pop_front();
         }
@@ -226,12 +233,12 @@ class Scheduler {
   // the process can never take the result before it with it, and every report reads as if the
   // thread had been created then. Not when a failure may stop the run (fail-fast), which must
   // then start nothing.
-  void start_ahead(std::vector<CheckJob>& jobs, std::size_t next,
+  void start_ahead(const std::vector<CheckJob>& jobs, std::size_t next,
                    const std::shared_ptr<CompletionQueue>& completions) {
     if (next >= jobs.size() || options_.fail_fast) return;
-    CheckJob& job = jobs[next];
+    const CheckJob& job = jobs[next];
     if (job.ignored() || running_.contains(job.id)) return;
-    if (auto slot = start(job, completions, /*may_run=*/false)) {
+    if (auto slot = start(activate(job, registry_), completions, /*may_run=*/false)) {
       running_.emplace(job.id, std::move(slot));
     }
   }
@@ -241,7 +248,7 @@ class Scheduler {
   bool release_started_ahead(const CheckJob& job) {
     const auto it = running_.find(job.id);
     if (it == running_.end()) return false;
-    exit_guard_check_started(job.descriptor->name);
+    exit_guard_check_started(it->second->check.descriptor.name);
     it->second->may_run.store(true);
     it->second->may_run.notify_one();
     return true;
@@ -252,30 +259,31 @@ class Scheduler {
   bool report(Running::node_type node) {
     RunningCheck& slot = *node.mapped();
     if (slot.thread) slot.thread->join();
-    CheckJob& job = *slot.job;
-    if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
+    const ActiveCheck& check = slot.check;
+    if (!check.ignored) exit_guard_check_finished(check.descriptor.name);
     CheckRun run =
-        job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
-    return finish(finished(job, std::move(run), slot.context.get()));
+        check.ignored ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
+    return finish(finished(check, std::move(run), slot.context.get()));
   }
 
   std::shared_ptr<CheckContext> new_context() const {
     return std::make_shared<CheckContext>(settings_.capture);
   }
 
-  // Starts `job` on a thread of its own. When the system is out of threads, runs it right here
+  // Starts `check` on a thread of its own. When the system is out of threads, runs it right here
   // instead, under its own name, and it is finished when this returns. A check started ahead
   // (`may_run` false) is never run here: when its thread cannot be created, nothing is returned,
   // and it starts in its turn.
-  std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions,
+  std::unique_ptr<RunningCheck> start(ActiveCheck check,
+                                      std::shared_ptr<CompletionQueue> completions,
                                       bool may_run = true) {
     auto slot = std::make_unique<RunningCheck>();
-    slot->job = &job;
+    slot->check = std::move(check);
     slot->settings = &settings_;
     slot->context = new_context();
     slot->completions = std::move(completions);
     slot->may_run.store(may_run);
-    if (may_run) exit_guard_check_started(job.descriptor->name);
+    if (may_run) exit_guard_check_started(slot->check.descriptor.name);
     CheckThread thread;
     const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
                                 slot.get(), context_.create_thread);
@@ -284,19 +292,19 @@ class Scheduler {
     } else if (!may_run) {
       return nullptr;
     } else if (rc == EAGAIN) {
-      set_current_thread_name(job.descriptor->name);
-      slot->run = execute_check(job, settings_, *slot->context);
+      set_current_thread_name(slot->check.descriptor.name);
+      slot->run = execute_check(slot->check, settings_, *slot->context);
       set_current_thread_name("main");
-      slot->completions->push(job.id);
+      slot->completions->push(slot->check.id);
     } else {
       abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
     }
     return slot;
   }
 
-  // The result of a job whose thread has ended.
-  static CheckResult finished(const CheckJob& job, CheckRun run, CheckContext* context) {
-    return make_result(job.id, *job.descriptor, std::move(run), context);
+  // The result of a check whose thread has ended.
+  static CheckResult finished(const ActiveCheck& check, CheckRun run, CheckContext* context) {
+    return make_result(check.id, check.descriptor, std::move(run), context);
   }
 
   // Counts a finished check's result; false when fail-fast must stop the run.
@@ -308,6 +316,7 @@ class Scheduler {
   }
 
   const RunOptions& options_;
+  const RegistryView& registry_;
   const CheckSettings& settings_;
   ReportWriter& writer_;
   const RunContext& context_;
@@ -318,49 +327,42 @@ class Scheduler {
 
 }  // namespace
 
-RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer,
+RunVerdict run_checks(const RunOptions& options, const RegistryView& registry, ReportWriter& writer,
                       const RunContext& context) {
   const Clock::time_point started = Clock::now();
 
   // Check threads refer to their job; when fail-fast abandons running checks, the jobs must outlive
-  // the run, so they are owned separately and then parked with the abandoned checks. Jobs refer
-  // to the registry's entries in turn, which outlive them: an executable's registry is static.
+  // the run, so they are owned separately and then parked with the abandoned checks.
   auto owned_jobs = std::make_unique<RunJobs>();
   RunJobs& jobs = *owned_jobs;
   jobs.settings = CheckSettings{!options.no_capture, options.time_limits};
   std::size_t selected_count = 0;
   {
-    const std::vector<SelectedEntry> selected = select_checks(options, entries);
+    const std::vector<SelectedEntry> selected = select_checks(options, registry);
     selected_count = selected.size();
     jobs.checks.reserve(selected.size());
     for (std::size_t id = 0; id < selected.size(); ++id) {
-      const CheckEntry& entry = *selected[id].entry;
-      const bool as_benchmark = options.run_benchmarks && entry.body.is_benchmark();
-      const NameFill fill = as_benchmark ? NameFill::RightFill : NameFill::NoFill;
-      const TestDescriptor* descriptor = &entry.descriptor;
-      if (!selected[id].as_registered() || descriptor->name_fill != fill) {
-        TestDescriptor& adjusted = jobs.adjusted.emplace_back(entry.descriptor);
-        adjusted.ignore = selected[id].ignore;
-        adjusted.name_fill = fill;
-        descriptor = &adjusted;
-      }
-      (as_benchmark ? jobs.benchmarks : jobs.checks).push_back({id, &entry, descriptor, false});
+      const std::uint32_t index = selected[id].index;
+      const bool as_benchmark = options.run_benchmarks && registry.is_benchmark(index);
+      (as_benchmark ? jobs.benchmarks : jobs.checks)
+          .push_back({static_cast<std::uint32_t>(id), index, selected[id].ignore, as_benchmark,
+                      false});
     }
   }
   std::vector<CheckJob>& checks = jobs.checks;
 
   RunCounters counters;
-  counters.filtered_out = entries.size() - selected_count;
+  counters.filtered_out = registry.size() - selected_count;
   const std::optional<std::uint64_t> seed = decide_seed(options);
   counters.total = selected_count;
   writer.run_started(counters.total, seed);
 
-  if (seed) shuffle_jobs(checks, *seed);
+  if (seed) shuffle_jobs(checks, registry, *seed);
   if (!options.run_tests) {
     for (CheckJob& job : checks) job.ignored_by_force = true;
   }
 
-  Scheduler scheduler(options, jobs.settings, writer, context, counters);
+  Scheduler scheduler(options, registry, jobs.settings, writer, context, counters);
   // The guard covers the checks' own run; whoever ends the process afterwards (the entry ends it
   // at once when checks are left running) decides its status.
   arm_exit_guard();
@@ -383,22 +385,17 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
 
 bool checks_left_running() { return !abandoned_checks().slots.empty(); }
 
-void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer) {
+void list_checks(const RunOptions& options, const RegistryView& registry, ReportWriter& writer) {
   writer.listing_started();
   ListingCounts counts;
-  for (const SelectedEntry& selected : select_checks(options, entries)) {
-    const CheckEntry& entry = *selected.entry;
-    const bool benchmark = entry.body.is_benchmark();
+  for (const SelectedEntry& selected : select_checks(options, registry)) {
+    const bool benchmark = registry.is_benchmark(selected.index);
     ++(benchmark ? counts.benchmarks : counts.tests);
     if (selected.ignore) ++counts.ignored;
     const std::string_view kind_word = benchmark ? "benchmark" : "test";
-    if (selected.as_registered()) {
-      writer.check_listed(entry.descriptor, kind_word);
-    } else {
-      TestDescriptor listed = entry.descriptor;
-      listed.ignore = selected.ignore;
-      writer.check_listed(listed, kind_word);
-    }
+    TestDescriptor listed = registry.entry(selected.index).descriptor;
+    listed.ignore = selected.ignore;
+    writer.check_listed(listed, kind_word);
   }
   writer.listing_finished(counts);
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "runner/options/run_options.h"
-#include "runner/run/check_registry.h"
 #include "runner/run/check_thread.h"
+#include "runner/run/registry_view.h"
 #include "runner/run/report_writer.h"
 
 namespace velk {
@@ -27,7 +27,7 @@ struct RunVerdict {
 // Selects, orders and runs the checks, reporting every event to `writer` in order. An
 // OutputError of the writer ends the run at once and propagates; checks still running then are
 // left to their threads (see checks_left_running).
-RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer,
+RunVerdict run_checks(const RunOptions& options, const RegistryView& registry, ReportWriter& writer,
                       const RunContext& context);
 
 // Whether a run returned or ended with checks still running on their threads. The process must
@@ -36,6 +36,6 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
 bool checks_left_running();
 
 // Lists the selected entries through `writer`; nothing is run.
-void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer);
+void list_checks(const RunOptions& options, const RegistryView& registry, ReportWriter& writer);
 
 }  // namespace velk

@@ -1,6 +1,7 @@
 #include "runner/run/selection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace velk {
@@ -34,17 +35,21 @@ class NameMatcher {
 
 }  // namespace
 
-std::vector<SelectedEntry> select_checks(const RunOptions& options, CheckRegistry entries) {
+std::vector<SelectedEntry> select_checks(const RunOptions& options, const RegistryView& registry) {
   const NameMatcher filters(options.filters, options.exact);
   const NameMatcher skip(options.skip, options.exact);
   std::vector<SelectedEntry> selected;
-  for (const CheckEntry& entry : entries) {
-    const TestDescriptor& check = entry.descriptor;
-    if (!options.filters.empty() && !filters.matches_any(check.name)) continue;
-    if (!options.skip.empty() && skip.matches_any(check.name)) continue;
-    if (options.exclude_expected_abort && check.should_abort.expected()) continue;
-    if (options.ignored_mode == IgnoredMode::Only && !check.ignore) continue;
-    selected.push_back({&entry, options.ignored_mode == IgnoredMode::Exclude && check.ignore});
+  // Room for every entry up front: a large block is mapped, not touched, so the pages that no
+  // selected entry reaches cost nothing, and the list is never copied as it grows.
+  selected.reserve(registry.size());
+  for (std::size_t i = 0; i < registry.size(); ++i) {
+    if (!options.filters.empty() && !filters.matches_any(registry.name(i))) continue;
+    if (!options.skip.empty() && skip.matches_any(registry.name(i))) continue;
+    if (options.exclude_expected_abort && registry.abort_expected(i)) continue;
+    const bool ignore = registry.ignore(i);
+    if (options.ignored_mode == IgnoredMode::Only && !ignore) continue;
+    selected.push_back(
+        {static_cast<std::uint32_t>(i), options.ignored_mode == IgnoredMode::Exclude && ignore});
   }
   return selected;
 }

@@ -1,25 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "runner/options/run_options.h"
-#include "runner/run/check_registry.h"
+#include "runner/run/registry_view.h"
 
 namespace velk {
 
-// One entry that a run or listing concerns. It refers to the registry's entry, which is immutable
-// and outlives every run, rather than copying it: a large registry would otherwise be held twice.
-// The ignore flag is the selection's own, since the ignored mode may clear it.
+// One entry that a run or listing concerns, by its position in the registry, which is immutable
+// and outlives every run: a large registry is not held twice. The ignore flag is the selection's
+// own, since the ignored mode may clear it.
 struct SelectedEntry {
-  const CheckEntry* entry = nullptr;
+  std::uint32_t index = 0;
   bool ignore = false;
-
-  // Whether the entry's own descriptor says what the selection says about it.
-  bool as_registered() const { return ignore == entry->descriptor.ignore; }
 };
 
 // The entries a run or listing concerns, in the order given: name filters, then skip filters,
 // then the expected-abort exclusion, then the ignored mode (which may clear `ignore`).
-std::vector<SelectedEntry> select_checks(const RunOptions& options, CheckRegistry entries);
+std::vector<SelectedEntry> select_checks(const RunOptions& options, const RegistryView& registry);
 
 }  // namespace velk

@@ -13,9 +13,12 @@ std::vector<CheckEntry> registry() {
   return entries;
 }
 
-std::vector<std::string> names(const std::vector<SelectedEntry>& entries) {
+std::vector<std::string> names(const std::vector<SelectedEntry>& entries,
+                               const std::vector<CheckEntry>& registry) {
   std::vector<std::string> out;
-  for (const SelectedEntry& selected : entries) out.emplace_back(selected.entry->descriptor.name);
+  for (const SelectedEntry& selected : entries) {
+    out.emplace_back(registry[selected.index].descriptor.name);
+  }
   return out;
 }
 
@@ -45,7 +48,7 @@ TEST(SelectChecks, AppliesFiltersSkipsExclusionAndIgnoredModeInOrder) {
       {"nothing", {.filters = {"zzz"}}, {}},
   };
   for (const SelectionCase& c : cases) {
-    EXPECT_EQ(names(select_checks(c.options, entries)), c.selected) << c.what;
+    EXPECT_EQ(names(select_checks(c.options, entries), entries), c.selected) << c.what;
   }
 }
 
@@ -53,7 +56,7 @@ TEST(SelectChecks, IncludeAndOnlyClearTheIgnoreFlag) {
   const std::vector<CheckEntry> entries = registry();
   for (const IgnoredMode mode : {IgnoredMode::Include, IgnoredMode::Only}) {
     for (const SelectedEntry& selected : select_checks({.ignored_mode = mode}, entries)) {
-      EXPECT_FALSE(selected.ignore) << selected.entry->descriptor.name;
+      EXPECT_FALSE(selected.ignore) << entries[selected.index].descriptor.name;
     }
   }
   EXPECT_TRUE(select_checks({}, entries)[1].ignore);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runner/run/check_registry.h"
+
+namespace velk {
+
+// A declared check as the executable holds it (declare.h): the fields that selecting, listing and
+// running it read, packed into one small record. Start-up reads every declared record to order
+// them and find duplicate names, and a large suite's start-up time is the pages it touches: 48
+// bytes a check instead of a whole CheckEntry (three times that) keeps a suite of 100,000 checks
+// at a few megabytes. A check whose entry the record cannot hold (a message, an explicit source
+// span, a position out of range) points to its whole entry, a constant the run reads instead.
+struct DeclaredCheck {
+  enum Flag : std::uint8_t {
+    kBenchmark = 1,
+    kIgnore = 2,
+    kShouldAbort = 4,
+    kCompileOnly = 8,
+    kExpectCompileError = 16,
+  };
+  union Body {
+    BodyResult (*check)(void*);
+    BodyResult (*benchmark)(void*, Bencher&);
+  };
+
+  std::string_view name;
+  const char* source_path = nullptr;  // the declaration's file, as the compiler recorded it
+  Body body{nullptr};
+  const CheckEntry* whole = nullptr;  // when set, the entry as declared, and all the rest unused
+  std::uint32_t line = 0;             // of the declaration, also where its span ends
+  std::uint16_t column = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t kind = 0;  // a CheckKind
+
+  constexpr bool has(Flag flag) const { return (flags & flag) != 0; }
+  bool is_benchmark() const { return has(kBenchmark); }
+  bool ignore() const { return has(kIgnore); }
+  bool abort_expected() const { return has(kShouldAbort); }
+
+  // The entry as it was declared.
+  CheckEntry entry() const;
+};
+
+namespace detail {
+
+// The record of a declared `entry`, a constant with static storage that `whole` may point to.
+constexpr DeclaredCheck compact(const CheckEntry& entry) {
+  const TestDescriptor& check = entry.descriptor;
+  DeclaredCheck record;
+  record.name = check.name;
+  std::uint8_t flags = 0;
+  if (entry.body.is_benchmark()) flags |= DeclaredCheck::kBenchmark;
+  if (check.ignore) flags |= DeclaredCheck::kIgnore;
+  if (check.should_abort.expected()) flags |= DeclaredCheck::kShouldAbort;
+  if (check.compile_only) flags |= DeclaredCheck::kCompileOnly;
+  if (check.expect_compile_error) flags |= DeclaredCheck::kExpectCompileError;
+  record.flags = flags;
+  record.kind = static_cast<std::uint8_t>(check.kind);
+  const bool fits = !check.ignore_message && check.should_abort.message.empty() &&
+                    check.should_abort.kind != AbortExpectation::Kind::ExpectedWithMessage &&
+                    check.name_fill == NameFill::NoFill && check.start_line <= UINT32_MAX &&
+                    check.start_col <= UINT16_MAX && check.end_line == check.start_line &&
+                    check.end_col == check.start_col && entry.body.state == nullptr &&
+                    check.source_path.data() != nullptr &&
+                    check.source_path.data()[check.source_path.size()] == '\0';
+  if (!fits) {
+    record.whole = &entry;
+    return record;
+  }
+  record.source_path = check.source_path.data();
+  record.line = static_cast<std::uint32_t>(check.start_line);
+  record.column = static_cast<std::uint16_t>(check.start_col);
+  if (entry.body.is_benchmark()) {
+    record.body.benchmark = entry.body.run_benchmark;
+  } else {
+    record.body.check = entry.body.run_check;
+  }
+  return record;
+}
+
+}  // namespace detail
+}  // namespace velk
