@@ -3,12 +3,12 @@
 namespace velk {
 
 CheckEntry DeclaredCheck::entry() const {
-  if (whole != nullptr) return *whole;
+  if (has(kWhole)) return *rest.whole;
   CheckEntry entry;
   TestDescriptor& check = entry.descriptor;
   check.name = name;
   check.ignore = ignore();
-  check.source_path = source_path;
+  check.source_path = rest.compact.source_path;
   check.start_line = check.end_line = line;
   check.start_col = check.end_col = column;
   if (abort_expected()) check.should_abort.kind = AbortExpectation::Kind::Expected;
@@ -16,9 +16,9 @@ CheckEntry DeclaredCheck::entry() const {
   check.expect_compile_error = has(kExpectCompileError);
   check.kind = static_cast<CheckKind>(kind);
   if (is_benchmark()) {
-    entry.body.run_benchmark = body.benchmark;
+    entry.body.run_benchmark = rest.compact.body.benchmark;
   } else {
-    entry.body.run_check = body.check;
+    entry.body.run_check = rest.compact.body.check;
   }
   return entry;
 }

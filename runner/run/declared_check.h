@@ -9,10 +9,11 @@ namespace velk {
 
 // A declared check as the executable holds it (declare.h): the fields that selecting, listing and
 // running it read, packed into one small record. Start-up reads every declared record to order
-// them and find duplicate names, and a large suite's start-up time is the pages it touches: 48
-// bytes a check instead of a whole CheckEntry (three times that) keeps a suite of 100,000 checks
-// at a few megabytes. A check whose entry the record cannot hold (a message, an explicit source
-// span, a position out of range) points to its whole entry, a constant the run reads instead.
+// them and find duplicate names, and a large suite's start-up time is the pages it touches: 40
+// bytes a check instead of a whole CheckEntry (almost four times that) keeps a suite of 100,000
+// checks at a few megabytes. A check whose entry the record cannot hold (a message, an explicit
+// source span, a position out of range) refers to its whole entry instead, a constant that only
+// then is emitted.
 struct DeclaredCheck {
   enum Flag : std::uint8_t {
     kBenchmark = 1,
@@ -20,17 +21,26 @@ struct DeclaredCheck {
     kShouldAbort = 4,
     kCompileOnly = 8,
     kExpectCompileError = 16,
+    kWhole = 32,  // `whole` is set, and only the name, the flags and the kind besides
   };
   union Body {
     BodyResult (*check)(void*);
     BodyResult (*benchmark)(void*, Bencher&);
   };
 
+  // What runs the check and where it was declared, or its whole entry.
+  struct Compact {
+    const char* source_path;  // the declaration's file, as the compiler recorded it
+    Body body;
+  };
+  union Rest {
+    Compact compact;
+    const CheckEntry* whole;
+  };
+
   std::string_view name;
-  const char* source_path = nullptr;  // the declaration's file, as the compiler recorded it
-  Body body{nullptr};
-  const CheckEntry* whole = nullptr;  // when set, the entry as declared, and all the rest unused
-  std::uint32_t line = 0;             // of the declaration, also where its span ends
+  Rest rest{.whole = nullptr};
+  std::uint32_t line = 0;  // of the declaration, also where its span ends
   std::uint16_t column = 0;
   std::uint8_t flags = 0;
   std::uint8_t kind = 0;  // a CheckKind
@@ -43,6 +53,7 @@ struct DeclaredCheck {
   // The entry as it was declared.
   CheckEntry entry() const;
 };
+static_assert(sizeof(DeclaredCheck) == 40, "a declared record is read by the hundred thousand");
 
 namespace detail {
 
@@ -67,17 +78,19 @@ constexpr DeclaredCheck compact(const CheckEntry& entry) {
                     check.source_path.data() != nullptr &&
                     check.source_path.data()[check.source_path.size()] == '\0';
   if (!fits) {
-    record.whole = &entry;
+    record.flags |= DeclaredCheck::kWhole;
+    record.rest.whole = &entry;
     return record;
   }
-  record.source_path = check.source_path.data();
+  DeclaredCheck::Body body{nullptr};
+  if (entry.body.is_benchmark()) {
+    body.benchmark = entry.body.run_benchmark;
+  } else {
+    body.check = entry.body.run_check;
+  }
+  record.rest.compact = {check.source_path.data(), body};
   record.line = static_cast<std::uint32_t>(check.start_line);
   record.column = static_cast<std::uint16_t>(check.start_col);
-  if (entry.body.is_benchmark()) {
-    record.body.benchmark = entry.body.run_benchmark;
-  } else {
-    record.body.check = entry.body.run_check;
-  }
   return record;
 }
 

@@ -1,9 +1,11 @@
 #include "runner/run/declared_checks.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 // The linker defines these around the `velk_checks` section (declare.h). Weak, because an
 // executable that declares nothing has no such section; hidden, so that each executable reads its
@@ -16,11 +18,29 @@ extern "C" {
 namespace velk {
 namespace {
 
-void populate(const void* start, std::size_t size) {
-  const std::uintptr_t page = 4096;
+constexpr std::size_t kLongestUsualName = 256;
+
+// Maps the pages of [start, end) that are not mapped yet, in one call. Start-up reads every
+// declared record and name, and on a virtual machine each page fault is an expensive trip to the
+// kernel; a fault maps only a few pages. Advice only: where the kernel does not know it, the
+// pages fault in as they are read.
+void populate(const void* start, const void* end) {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(start) + size;
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_READ);
+}
+
+// The names of declared checks are string literals, which the compiler lays out together in the
+// order of the declarations; the first and the last record's names bound them. The bound is a
+// guess, so it is only taken when it is no larger than a suite's names can be.
+void populate_names(std::span<const DeclaredCheck> entries) {
+  if (entries.empty()) return;
+  std::string_view low = entries.front().name;
+  std::string_view high = entries.back().name;
+  if (low.data() > high.data()) std::swap(low, high);
+  const std::size_t span = static_cast<std::size_t>(high.data() - low.data()) + high.size();
+  if (span <= entries.size() * kLongestUsualName) populate(low.data(), low.data() + span);
 }
 
 bool name_less(const DeclaredCheck& a, const DeclaredCheck& b) { return a.name < b.name; }
@@ -64,15 +84,9 @@ std::vector<DuplicateDeclaration> order_by_name(std::span<DeclaredCheck> entries
 
 std::span<DeclaredCheck> declared_entries() {
   if (__start_velk_checks == nullptr || __stop_velk_checks == nullptr) return {};
-  std::span<DeclaredCheck> entries{__start_velk_checks, __stop_velk_checks};
-  populate(entries.data(), entries.size_bytes());
-  if (!entries.empty()) {
-    const char* a = entries.front().name.data();
-    const char* b = entries.back().name.data();
-    if (a > b) std::swap(a, b);
-    if (static_cast<std::size_t>(b - a) < (std::size_t{64} << 20))
-      populate(a, static_cast<std::size_t>(b - a));
-  }
+  const std::span<DeclaredCheck> entries{__start_velk_checks, __stop_velk_checks};
+  populate(entries.data(), entries.data() + entries.size());
+  populate_names(entries);
   return entries;
 }
 

@@ -48,7 +48,7 @@ TEST(DeclaredCheck, GivesBackTheEntryAsDeclared) {
   };
   for (const RecordCase& c : cases) {
     const DeclaredCheck record = detail::compact(c.entry);
-    EXPECT_EQ(record.whole != nullptr, c.whole) << c.what;
+    EXPECT_EQ(record.has(DeclaredCheck::kWhole), c.whole) << c.what;
     const CheckEntry entry = record.entry();
     EXPECT_EQ(entry.descriptor, c.entry.descriptor) << c.what;
     EXPECT_EQ(entry.body.run_check, c.entry.body.run_check) << c.what;
