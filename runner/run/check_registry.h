@@ -181,10 +181,14 @@ BodyResult run_benchmark_function(void*, Bencher& bencher) {
 
 // The entry of a declared check (declare.h): a constant, naming `Function` as its body, a check
 // or, when it takes a Bencher, a benchmark.
+// Whether a declared check's function is a benchmark's: it takes a Bencher.
+template <auto Function>
+constexpr bool kIsBenchmark = std::is_invocable_v<decltype(Function), Bencher&>;
+
 template <auto Function>
 constexpr CheckEntry declare(std::string_view name, const std::source_location& at) {
   CheckEntry entry{describe(name, at), {}};
-  if constexpr (std::is_invocable_v<decltype(Function), Bencher&>) {
+  if constexpr (kIsBenchmark<Function>) {
     entry.body.run_benchmark = &run_benchmark_function<Function>;
   } else {
     static_assert(std::is_invocable_v<decltype(Function)>,

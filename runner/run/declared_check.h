@@ -57,13 +57,17 @@ static_assert(sizeof(DeclaredCheck) == 40, "a declared record is read by the hun
 
 namespace detail {
 
-// The record of a declared `entry`, a constant with static storage that `whole` may point to.
+// The record of a declared `entry`, a constant with static storage that `whole` may point to, and
+// whose body is `Function`'s. Whether it is a benchmark comes from the function's type: comparing
+// a function's address with null is not a constant expression in every build (sanitizers).
+template <auto Function>
 constexpr DeclaredCheck compact(const CheckEntry& entry) {
+  constexpr bool benchmark = kIsBenchmark<Function>;
   const TestDescriptor& check = entry.descriptor;
   DeclaredCheck record;
   record.name = check.name;
   std::uint8_t flags = 0;
-  if (entry.body.is_benchmark()) flags |= DeclaredCheck::kBenchmark;
+  if (benchmark) flags |= DeclaredCheck::kBenchmark;
   if (check.ignore) flags |= DeclaredCheck::kIgnore;
   if (check.should_abort.expected()) flags |= DeclaredCheck::kShouldAbort;
   if (check.compile_only) flags |= DeclaredCheck::kCompileOnly;
@@ -74,8 +78,7 @@ constexpr DeclaredCheck compact(const CheckEntry& entry) {
                     check.should_abort.kind != AbortExpectation::Kind::ExpectedWithMessage &&
                     check.name_fill == NameFill::NoFill && check.start_line <= UINT32_MAX &&
                     check.start_col <= UINT16_MAX && check.end_line == check.start_line &&
-                    check.end_col == check.start_col && entry.body.state == nullptr &&
-                    check.source_path.data() != nullptr &&
+                    check.end_col == check.start_col &&
                     check.source_path.data()[check.source_path.size()] == '\0';
   if (!fits) {
     record.flags |= DeclaredCheck::kWhole;
@@ -83,7 +86,7 @@ constexpr DeclaredCheck compact(const CheckEntry& entry) {
     return record;
   }
   DeclaredCheck::Body body{nullptr};
-  if (entry.body.is_benchmark()) {
+  if constexpr (benchmark) {
     body.benchmark = entry.body.run_benchmark;
   } else {
     body.check = entry.body.run_check;

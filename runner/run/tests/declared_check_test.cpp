@@ -32,22 +32,23 @@ constexpr CheckEntry kSpan = detail::declare<&body>("m::span", kHere).declared_a
 struct RecordCase {
   const char* what;
   const CheckEntry& entry;
+  DeclaredCheck record;
   bool whole;  // whether the record must refer to the whole entry
 };
 
 TEST(DeclaredCheck, GivesBackTheEntryAsDeclared) {
   const RecordCase cases[] = {
-      {"plain", kPlain, false},
-      {"benchmark", kBenchmark, false},
-      {"ignored", kIgnored, false},
-      {"expected abort", kAborts, false},
-      {"flags and kind", kFlags, false},
-      {"ignore message", kIgnoredWhy, true},
-      {"abort message", kAbortsWith, true},
-      {"explicit span", kSpan, true},
+      {"plain", kPlain, detail::compact<&body>(kPlain), false},
+      {"benchmark", kBenchmark, detail::compact<&measure>(kBenchmark), false},
+      {"ignored", kIgnored, detail::compact<&body>(kIgnored), false},
+      {"expected abort", kAborts, detail::compact<&body>(kAborts), false},
+      {"flags and kind", kFlags, detail::compact<&body>(kFlags), false},
+      {"ignore message", kIgnoredWhy, detail::compact<&body>(kIgnoredWhy), true},
+      {"abort message", kAbortsWith, detail::compact<&body>(kAbortsWith), true},
+      {"explicit span", kSpan, detail::compact<&body>(kSpan), true},
   };
   for (const RecordCase& c : cases) {
-    const DeclaredCheck record = detail::compact(c.entry);
+    const DeclaredCheck& record = c.record;
     EXPECT_EQ(record.has(DeclaredCheck::kWhole), c.whole) << c.what;
     const CheckEntry entry = record.entry();
     EXPECT_EQ(entry.descriptor, c.entry.descriptor) << c.what;
