@@ -45,7 +45,7 @@ std::optional<AbortMessage> first_abort(std::optional<AbortMessage> own, CheckCo
 }  // namespace
 
 CheckRun execute_check(const CheckJob& job, const CheckSettings& settings, CheckContext& context) {
-  const TestDescriptor& check = *job.descriptor;
+  const TestDescriptor& check = job.descriptor();
   using Clock = std::chrono::steady_clock;
   std::optional<std::chrono::nanoseconds> exec_time;
   std::optional<AbortMessage> abort;
@@ -70,7 +70,7 @@ CheckRun execute_benchmark(const CheckJob& job, CheckContext& context) {
   std::optional<AbortMessage> abort;
   {
     ContextScope scope(context);
-    abort = run_guarded(*job.descriptor, [&] { return job.entry->body.benchmark(bencher); });
+    abort = run_guarded(job.descriptor(), [&] { return job.entry->body.benchmark(bencher); });
   }
   abort = first_abort(std::move(abort), context);
   return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),

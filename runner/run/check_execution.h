@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "runner/options/run_options.h"
@@ -17,19 +18,23 @@ struct CheckSettings {
   std::optional<TimeLimits> time_limits;  // times are measured when present
 };
 
-// One check of a run. It refers to the registry's entry instead of copying it, as every check of a
-// large run is held at once; `descriptor` is the entry's own, or a copy that the run keeps when
-// the run changes it (the ignored mode's ignore flag, the fill of benchmark names).
+// One check of a run. Every check of a large run is held at once, so a job is 16 bytes: it refers
+// to a registry entry instead of copying it, the registry's own or, when the run changes the
+// descriptor (the ignored mode's ignore flag, the fill of benchmark names), a copy that the run
+// keeps for as long as the job.
 struct CheckJob {
-  std::size_t id = 0;
   const CheckEntry* entry = nullptr;
-  const TestDescriptor* descriptor = nullptr;
+  // The position in the selected list. A run of more than 2^32 checks would need a registry of
+  // hundreds of gigabytes, so 32 bits always do.
+  std::uint32_t id = 0;
   // Reported Ignored without running although the descriptor is not marked ignored (a run of
   // benchmarks only), so reports still show the check's mode.
   bool ignored_by_force = false;
 
-  bool ignored() const { return descriptor->ignore || ignored_by_force; }
+  const TestDescriptor& descriptor() const { return entry->descriptor; }
+  bool ignored() const { return entry->descriptor.ignore || ignored_by_force; }
 };
+static_assert(sizeof(CheckJob) <= 16);
 
 // How a check's body ended, as its thread hands it back. Deliberately small: a passing check's
 // thread allocates nothing, which keeps the per-check cost close to that of a bare thread.

@@ -1,5 +1,6 @@
 #include "runner/run/run_checks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -43,7 +44,7 @@ std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
 void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
   std::vector<std::string> names;
   names.reserve(jobs.size());
-  for (const CheckJob& job : jobs) names.emplace_back(job.descriptor->name);
+  for (const CheckJob& job : jobs) names.emplace_back(job.descriptor().name);
   std::vector<CheckJob> shuffled;
   shuffled.reserve(jobs.size());
   for (const std::size_t position : shuffled_positions(seed, names)) {
@@ -69,12 +70,12 @@ struct RunningCheck {
 };
 
 // The checks of one run, and what they refer to beyond the registry: the settings and the
-// descriptors that the run changed.
+// entries whose descriptor the run changed.
 struct RunJobs {
   CheckSettings settings;
   std::vector<CheckJob> checks;
   std::vector<CheckJob> benchmarks;
-  std::deque<TestDescriptor> adjusted;  // a deque: jobs point into it while it grows
+  std::deque<CheckEntry> adjusted;  // a deque: jobs point into it while it grows
 };
 
 // Checks abandoned by fail-fast, or by an error that ended the run, go on running after their run
@@ -85,6 +86,23 @@ struct AbandonedChecks {
   std::vector<std::unique_ptr<RunJobs>> jobs;
 };
 
+// Calls `visit` with each entry that the options select, in registry order. The registry is
+// selected a slice at a time, so that a run never holds the selection of a large registry and its
+// jobs at once, nor a listing a selection at all: each entry is selected on its own, so the slices
+// select what the whole would. A slice is at least as long as the filter lists, so that preparing
+// them for a slice (exact filters are sorted) never costs more than matching the slice.
+template <class Visit>
+void for_each_selected(const RunOptions& options, CheckRegistry entries, Visit&& visit) {
+  const std::size_t slice =
+      std::max<std::size_t>(4096, options.filters.size() + options.skip.size());
+  for (std::size_t start = 0; start < entries.size(); start += slice) {
+    for (const SelectedEntry& selected :
+         select_checks(options, entries.subspan(start, std::min(slice, entries.size() - start)))) {
+      visit(selected);
+    }
+  }
+}
+
 AbandonedChecks& abandoned_checks() {
   static AbandonedChecks* const parked = new AbandonedChecks;
   return *parked;
@@ -92,7 +110,7 @@ AbandonedChecks& abandoned_checks() {
 
 void* run_on_check_thread(void* raw) {
   RunningCheck& slot = *static_cast<RunningCheck*>(raw);
-  const std::string_view name = slot.job->descriptor->name;
+  const std::string_view name = slot.job->descriptor().name;
   set_current_thread_name(name);
   set_os_thread_name(name);
   CrashStack crash_stack;
@@ -130,11 +148,11 @@ class Scheduler {
 
   void run_benchmarks(std::vector<CheckJob>& benchmarks) {
     for (CheckJob& job : benchmarks) {
-      writer_.check_started(*job.descriptor);
+      writer_.check_started(job.descriptor());
       const std::shared_ptr<CheckContext> context = new_context();
-      exit_guard_check_started(job.descriptor->name);
+      exit_guard_check_started(job.descriptor().name);
       CheckRun run = execute_benchmark(job, *context);
-      exit_guard_check_finished(job.descriptor->name);
+      exit_guard_check_finished(job.descriptor().name);
       finish(finished(job, std::move(run), context.get()));
     }
   }
@@ -159,7 +177,7 @@ class Scheduler {
     const auto completions = std::make_shared<CompletionQueue>(jobs.size());
     for (std::size_t next = 0; next < jobs.size(); ++next) {
       CheckJob& job = jobs[next];
-      writer_.check_started(*job.descriptor);
+      writer_.check_started(job.descriptor());
       if (job.ignored()) {
         if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
@@ -186,7 +204,7 @@ class Scheduler {
       while (next < jobs.size() &&
              (running_.size() < context_.thread_count || running_.contains(jobs[next].id))) {
         CheckJob& job = jobs[next++];
-        writer_.check_started(*job.descriptor);
+        writer_.check_started(job.descriptor());
         if (job.ignored()) {
           // Reported through the queue like the others, so that results keep their order.
           auto slot = std::make_unique<RunningCheck>();
@@ -206,7 +224,7 @@ class Scheduler {
         const Clock::time_point now = Clock::now();
         while (!warnings.empty() && warnings.front().deadline <= now) {
           if (const auto it = running_.find(warnings.front().id); it != running_.end()) {
-            writer_.check_still_running(*it->second->job->descriptor);
+            writer_.check_still_running(it->second->job->descriptor());
           }
           warnings.pop_front();
         }
@@ -241,7 +259,7 @@ class Scheduler {
   bool release_started_ahead(const CheckJob& job) {
     const auto it = running_.find(job.id);
     if (it == running_.end()) return false;
-    exit_guard_check_started(job.descriptor->name);
+    exit_guard_check_started(job.descriptor().name);
     it->second->may_run.store(true);
     it->second->may_run.notify_one();
     return true;
@@ -253,7 +271,7 @@ class Scheduler {
     RunningCheck& slot = *node.mapped();
     if (slot.thread) slot.thread->join();
     CheckJob& job = *slot.job;
-    if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
+    if (!job.ignored()) exit_guard_check_finished(job.descriptor().name);
     CheckRun run =
         job.ignored() ? CheckRun{TestOutcome::ignored(), std::nullopt} : std::move(slot.run);
     return finish(finished(job, std::move(run), slot.context.get()));
@@ -275,7 +293,7 @@ class Scheduler {
     slot->context = new_context();
     slot->completions = std::move(completions);
     slot->may_run.store(may_run);
-    if (may_run) exit_guard_check_started(job.descriptor->name);
+    if (may_run) exit_guard_check_started(job.descriptor().name);
     CheckThread thread;
     const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
                                 slot.get(), context_.create_thread);
@@ -284,7 +302,7 @@ class Scheduler {
     } else if (!may_run) {
       return nullptr;
     } else if (rc == EAGAIN) {
-      set_current_thread_name(job.descriptor->name);
+      set_current_thread_name(job.descriptor().name);
       slot->run = execute_check(job, settings_, *slot->context);
       set_current_thread_name("main");
       slot->completions->push(job.id);
@@ -296,7 +314,7 @@ class Scheduler {
 
   // The result of a job whose thread has ended.
   static CheckResult finished(const CheckJob& job, CheckRun run, CheckContext* context) {
-    return make_result(job.id, *job.descriptor, std::move(run), context);
+    return make_result(job.id, job.descriptor(), std::move(run), context);
   }
 
   // Counts a finished check's result; false when fail-fast must stop the run.
@@ -328,25 +346,22 @@ RunVerdict run_checks(const RunOptions& options, CheckRegistry entries, ReportWr
   auto owned_jobs = std::make_unique<RunJobs>();
   RunJobs& jobs = *owned_jobs;
   jobs.settings = CheckSettings{!options.no_capture, options.time_limits};
-  std::size_t selected_count = 0;
-  {
-    const std::vector<SelectedEntry> selected = select_checks(options, entries);
-    selected_count = selected.size();
-    jobs.checks.reserve(selected.size());
-    for (std::size_t id = 0; id < selected.size(); ++id) {
-      const CheckEntry& entry = *selected[id].entry;
-      const bool as_benchmark = options.run_benchmarks && entry.body.is_benchmark();
-      const NameFill fill = as_benchmark ? NameFill::RightFill : NameFill::NoFill;
-      const TestDescriptor* descriptor = &entry.descriptor;
-      if (!selected[id].as_registered() || descriptor->name_fill != fill) {
-        TestDescriptor& adjusted = jobs.adjusted.emplace_back(entry.descriptor);
-        adjusted.ignore = selected[id].ignore;
-        adjusted.name_fill = fill;
-        descriptor = &adjusted;
-      }
-      (as_benchmark ? jobs.benchmarks : jobs.checks).push_back({id, &entry, descriptor, false});
+  // Room for every entry: only the pages that selected jobs fill are ever touched, so a run that
+  // selects a few entries of many costs address space alone, and the jobs never move.
+  jobs.checks.reserve(entries.size());
+  std::uint32_t selected_count = 0;
+  for_each_selected(options, entries, [&](const SelectedEntry& selected) {
+    const CheckEntry* entry = selected.entry;
+    const bool as_benchmark = options.run_benchmarks && entry->body.is_benchmark();
+    const NameFill fill = as_benchmark ? NameFill::RightFill : NameFill::NoFill;
+    if (!selected.as_registered() || entry->descriptor.name_fill != fill) {
+      CheckEntry& adjusted = jobs.adjusted.emplace_back(*entry);
+      adjusted.descriptor.ignore = selected.ignore;
+      adjusted.descriptor.name_fill = fill;
+      entry = &adjusted;
     }
-  }
+    (as_benchmark ? jobs.benchmarks : jobs.checks).push_back({entry, selected_count++, false});
+  });
   std::vector<CheckJob>& checks = jobs.checks;
 
   RunCounters counters;
@@ -386,7 +401,7 @@ bool checks_left_running() { return !abandoned_checks().slots.empty(); }
 void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter& writer) {
   writer.listing_started();
   ListingCounts counts;
-  for (const SelectedEntry& selected : select_checks(options, entries)) {
+  for_each_selected(options, entries, [&](const SelectedEntry& selected) {
     const CheckEntry& entry = *selected.entry;
     const bool benchmark = entry.body.is_benchmark();
     ++(benchmark ? counts.benchmarks : counts.tests);
@@ -399,7 +414,7 @@ void list_checks(const RunOptions& options, CheckRegistry entries, ReportWriter&
       listed.ignore = selected.ignore;
       writer.check_listed(listed, kind_word);
     }
-  }
+  });
   writer.listing_finished(counts);
 }
 
