@@ -237,16 +237,23 @@ TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
 }
 
 TEST(RunChecks, WarnsOnceAboutALongRunningCheckOnlyWhenParallel) {
-  const std::vector<CheckEntry> entries = {
-      check("slow", [] { std::this_thread::sleep_for(300ms); }), check("fast", [] {})};
-  for (const std::size_t n : {std::size_t{1}, std::size_t{2}}) {
-    RunContext context = threads(n);
-    context.long_running_after = 50ms;
-    RecordingWriter writer;
-    run_checks({}, entries, writer, context);
-    const auto warnings =
-        std::count(writer.events.begin(), writer.events.end(), "still running slow");
-    EXPECT_EQ(warnings, n == 1 ? 0 : 1) << n;
+  const auto slow = [] { std::this_thread::sleep_for(300ms); };
+  const auto fast = [] {};
+  // The slow check first, and behind checks that were reported before it ran long.
+  const std::vector<std::vector<CheckEntry>> runs = {
+      {check("slow", slow), check("fast", fast)},
+      {check("a", fast), check("b", fast), check("slow", slow), check("c", fast)},
+  };
+  for (const std::vector<CheckEntry>& entries : runs) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2}}) {
+      RunContext context = threads(n);
+      context.long_running_after = 50ms;
+      RecordingWriter writer;
+      run_checks({}, entries, writer, context);
+      const auto warnings =
+          std::count(writer.events.begin(), writer.events.end(), "still running slow");
+      EXPECT_EQ(warnings, n == 1 ? 0 : 1) << n << " threads, " << entries.size() << " checks";
+    }
   }
 }
 
