@@ -88,13 +88,14 @@ struct AbandonedChecks {
 
 // Calls `visit` with each entry that the options select, in registry order. The registry is
 // selected a slice at a time, so that a run never holds the selection of a large registry and its
-// jobs at once, nor a listing a selection at all: each entry is selected on its own, so the slices
-// select what the whole would. A slice is at least as long as the filter lists, so that preparing
-// them for a slice (exact filters are sorted) never costs more than matching the slice.
+// jobs at once, nor a listing a selection at all (a slice's selection is a few pages, used again
+// by the next slice): each entry is selected on its own, so the slices select what the whole
+// would. A slice is at least as long as the filter lists, so that preparing them for a slice
+// (exact filters are sorted) never costs more than matching the slice.
 template <class Visit>
 void for_each_selected(const RunOptions& options, CheckRegistry entries, Visit&& visit) {
   const std::size_t slice =
-      std::max<std::size_t>(4096, options.filters.size() + options.skip.size());
+      std::max<std::size_t>(512, options.filters.size() + options.skip.size());
   for (std::size_t start = 0; start < entries.size(); start += slice) {
     for (const SelectedEntry& selected :
          select_checks(options, entries.subspan(start, std::min(slice, entries.size() - start)))) {

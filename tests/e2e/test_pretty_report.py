@@ -173,7 +173,8 @@ class ManyChecks(E2ETestCase):
                     self.assertOutput(run(MANY, "--list", *extra), expected, warning)
 
     def test_filters_select_across_slices(self):
-        # check_04090..04099 and check_08190..08199 straddle the ends of the first two slices.
+        # check_04090..04099 and check_08190..08199 straddle slice ends: 4096 and 8192 are
+        # multiples of the slice length.
         chosen = [name for name in self.NAMES if "check_0409" in name or "check_0819" in name]
         expected = (header(20) + "".join(f"test {name} ... ok\n" for name in chosen)
                     + summary(passed=20, failed=0, ignored=0, filtered_out=9980))
