@@ -84,6 +84,49 @@ TEST(RunChecks, CountsFilteredOutAndPassesTheSeed) {
   EXPECT_EQ(writer.final_counters.filtered_out, 1u);
 }
 
+// A large registry is selected a slice at a time: what it selects keeps the registry's order and
+// is numbered from 0 across the slices, and what it leaves out is counted once.
+TEST(RunChecks, SelectionAcrossALargeRegistry) {
+  std::vector<CheckEntry> entries;
+  for (int i = 0; i < 3000; ++i) {
+    CheckEntry entry = check("c" + std::to_string(10000 + i).substr(1), [] {});
+    // Some run without their ignore flag: the run keeps its own copy of those entries.
+    entries.push_back(i % 7 == 0 ? std::move(entry).ignored() : std::move(entry));
+  }
+  RunOptions options;
+  // c0500..c0599, c1000..c1099 and c2000..c2099 straddle 512, 1024 and 2048.
+  options.filters = {"c20", "c05", "c10"};
+  options.ignored_mode = IgnoredMode::Include;
+  std::vector<std::string> chosen;
+  for (const CheckEntry& entry : entries) {
+    const std::string_view name = entry.descriptor.name;
+    if (name.starts_with("c05") || name.starts_with("c10") || name.starts_with("c20")) {
+      chosen.emplace_back(name);
+    }
+  }
+
+  RecordingWriter run;
+  EXPECT_TRUE(run_checks(options, entries, run, threads(2)).passed);
+  EXPECT_EQ(run.final_counters.filtered_out, 2700u);
+  ASSERT_EQ(run.results.size(), chosen.size());
+  std::vector<std::string> by_id(chosen.size());
+  for (const CheckResult& result : run.results) {
+    ASSERT_LT(result.id, by_id.size());
+    EXPECT_EQ(result.outcome.kind, TestOutcome::Kind::Ok) << result.descriptor.name;
+    EXPECT_FALSE(result.descriptor.ignore) << result.descriptor.name;
+    by_id[result.id] = result.descriptor.name;
+  }
+  EXPECT_EQ(by_id, chosen);
+
+  RecordingWriter listing;
+  list_checks(options, entries, listing);
+  std::vector<std::string> listed;
+  for (const std::string& name : chosen) listed.push_back("listed " + name + " test");
+  ASSERT_EQ(listing.events.size(), listed.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(listing.events.begin() + 1, listing.events.end() - 1), listed);
+  EXPECT_EQ(listing.events.back(), "listing_finished 300 0 0");
+}
+
 // A pass is shown at the end only with the show-output option; without it, nothing of a pass is
 // kept but its count, while failures always keep their output.
 TEST(RunChecks, KeepsPassingChecksOnlyWhenTheReportShowsThem) {
