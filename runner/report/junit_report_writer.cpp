@@ -33,47 +33,57 @@ void JunitReportWriter::check_finished(const CheckResult& result, const RunCount
   const TestOutcome& outcome = result.outcome;
   // An ignored check has no test case; the suite's skipped count covers it.
   if (outcome.kind == Kind::Ignored) return;
-  KeptCase kept;
-  kept.id = result.id;
-  kept.kind = outcome.kind;
-  kept.nanoseconds = result.exec_time.value_or(std::chrono::nanoseconds(0)).count();
-  const JunitCaseName name = junit_case_name(result.descriptor);
-  names_ += name.class_name;
-  kept.class_end = names_.size();
-  names_ += name.test_name;
-  kept.name_end = names_.size();
+  CaseDetail detail;
+  detail.id = result.id;
+  detail.name_size = result.descriptor.name.size();
+  detail.nanoseconds = result.exec_time.value_or(std::chrono::nanoseconds(0)).count();
+  bool needs_detail = false;
   switch (outcome.kind) {
     case Kind::Ok:
-      if (show_output_) kept.output_size = result.output.size();
+      if (show_output_) detail.output_size = result.output.size();
       break;
     case Kind::Failure:
-      kept.output_size = result.output.size();
+      detail.output_size = result.output.size();
       break;
     case Kind::FailureWithMessage:
-      kept.output_size = result.output.size();
-      kept.extra = static_cast<std::uint32_t>(extras_.size());
-      extras_.push_back(outcome.message);
+      detail.output_size = result.output.size();
+      detail.extra = outcome.message;
+      needs_detail = true;
       break;
     case Kind::Bench:
-      kept.extra = static_cast<std::uint32_t>(extras_.size());
-      extras_.push_back(shortest_decimal(outcome.bench.sum));
+      detail.extra = shortest_decimal(outcome.bench.sum);
+      needs_detail = true;
       break;
     case Kind::Ignored:
     case Kind::TimeLimitExceeded:
       break;
   }
+  needs_detail = needs_detail || detail.output_size != 0 || detail.nanoseconds < 0 ||
+                 detail.nanoseconds > std::int64_t{UINT32_MAX} || detail.name_size > UINT16_MAX;
+  KeptCase kept;
+  kept.name_data = result.descriptor.name.data();
+  kept.outcome = outcome.kind;
+  kept.check_kind = result.descriptor.kind;
+  if (needs_detail) {
+    kept.detailed = true;
+    kept.value = static_cast<std::uint32_t>(details_.size());
+    details_.push_back(std::move(detail));
+  } else {
+    kept.name_size = static_cast<std::uint16_t>(detail.name_size);
+    kept.value = static_cast<std::uint32_t>(detail.nanoseconds);
+  }
   cases_.push_back(kept);
 }
 
-std::string_view JunitReportWriter::kept_output(const KeptCase& kept,
+std::string_view JunitReportWriter::kept_output(const CaseDetail& detail,
                                                 const std::vector<CapturedOutput>& list,
-                                                std::size_t& next) {
-  // The runner counts every result it reports, in the same order, so the entry is the next one
-  // of its list; the checks only keep a mismatch from showing another check's output.
-  if (next >= list.size() || list[next].id != kept.id) return {};
-  const std::string& output = list[next++].output;
-  if (output.size() < kept.output_size) return {};
-  return std::string_view(output).substr(0, kept.output_size);
+                                                std::size_t next) {
+  // The runner counts every result it reports, in the same order, so the entry is the one at
+  // `next`; the checks only keep a mismatch from showing another check's output.
+  if (next >= list.size() || list[next].id != detail.id) return {};
+  const std::string& output = list[next].output;
+  if (output.size() < detail.output_size) return {};
+  return std::string_view(output).substr(0, detail.output_size);
 }
 
 void JunitReportWriter::write_captured_output(std::string_view output) {
@@ -82,19 +92,22 @@ void JunitReportWriter::write_captured_output(std::string_view output) {
   out_.write("</system-out>");
 }
 
-void JunitReportWriter::write_test_case(const KeptCase& kept, std::size_t name_start,
-                                        std::string_view output) {
+void JunitReportWriter::write_test_case(const KeptCase& kept, std::string_view output) {
   using Kind = TestOutcome::Kind;
-  const std::string_view names(names_);
-  const std::string_view class_name = names.substr(name_start, kept.class_end - name_start);
-  const std::string_view test_name = names.substr(kept.class_end, kept.name_end - kept.class_end);
-  const std::string seconds = shortest_seconds(std::chrono::nanoseconds(kept.nanoseconds));
-  switch (kept.kind) {
+  const CaseDetail* detail = kept.detailed ? &details_[kept.value] : nullptr;
+  TestDescriptor check;
+  check.name = std::string_view(kept.name_data, detail ? detail->name_size : kept.name_size);
+  check.kind = kept.check_kind;
+  const JunitCaseName name = junit_case_name(check);
+  const std::string_view class_name = name.class_name;
+  const std::string_view test_name = name.test_name;
+  const std::string seconds = shortest_seconds(
+      std::chrono::nanoseconds(detail ? detail->nanoseconds : std::int64_t{kept.value}));
+  switch (kept.outcome) {
     case Kind::Ignored:
       return;
     case Kind::Bench:
-      out_.write(test_case_start("benchmark::", class_name, test_name, extras_[kept.extra]) +
-                 " />");
+      out_.write(test_case_start("benchmark::", class_name, test_name, detail->extra) + " />");
       return;
     case Kind::Ok:
       out_.write(test_case_start("", class_name, test_name, seconds));
@@ -116,10 +129,10 @@ void JunitReportWriter::write_test_case(const KeptCase& kept, std::size_t name_s
     case Kind::Failure:
     case Kind::FailureWithMessage:
       out_.write(test_case_start("", class_name, test_name, seconds) + ">");
-      if (kept.kind == Kind::Failure) {
+      if (kept.outcome == Kind::Failure) {
         out_.write("<failure type=\"assert\"/>");
       } else {
-        out_.write("<failure message=\"" + xml_attribute_escape(extras_[kept.extra]) +
+        out_.write("<failure message=\"" + xml_attribute_escape(detail->extra) +
                    "\" type=\"assert\"/>");
       }
       if (!output.empty()) write_captured_output(output);
@@ -135,21 +148,23 @@ bool JunitReportWriter::run_finished(const RunCounters& counters) {
              "\" skipped=\"" + std::to_string(counters.ignored) + "\" >");
   std::size_t next_success = 0;
   std::size_t next_failure = 0;
-  std::size_t name_start = 0;
   for (const KeptCase& kept : cases_) {
+    const CaseDetail* detail = kept.detailed ? &details_[kept.value] : nullptr;
     std::string_view output;
-    if (kept.kind == TestOutcome::Kind::Ok && show_output_) {
-      output = kept_output(kept, counters.successes, next_success);
-    } else if (kept.kind == TestOutcome::Kind::Failure ||
-               kept.kind == TestOutcome::Kind::FailureWithMessage) {
-      output = kept_output(kept, counters.failures, next_failure);
+    // Every case of these outcomes has its entry in the list; only a case with a detail has
+    // output to show from it.
+    if (kept.outcome == TestOutcome::Kind::Ok && show_output_) {
+      if (detail) output = kept_output(*detail, counters.successes, next_success);
+      ++next_success;
+    } else if (kept.outcome == TestOutcome::Kind::Failure ||
+               kept.outcome == TestOutcome::Kind::FailureWithMessage) {
+      if (detail) output = kept_output(*detail, counters.failures, next_failure);
+      ++next_failure;
     }
-    write_test_case(kept, name_start, output);
-    name_start = kept.name_end;
+    write_test_case(kept, output);
   }
   cases_.clear();
-  names_.clear();
-  extras_.clear();
+  details_.clear();
   out_.write("<system-out/>");
   out_.write("<system-err/>");
   out_.write("</testsuite>");

@@ -17,13 +17,19 @@ namespace velk {
 // Listings in this format are written by the plain listing writer, so the listing operations
 // do nothing here.
 //
-// A large run reports every check, so each case is kept compactly: its name pieces in one shared
-// text, its outcome, its time, and a failure message when it has one. Captured output can be
-// large, and the runner keeps the output that a report shows already: after `check_finished` it
-// moves a failure's output into `failures` (a failure message appended) and, with the show-output
-// option, a pass's into `successes`, in arrival order and with the result's id. So a case keeps
-// only the length of the output it will write, and `run_finished` finds the output again in the
-// counters it is given, by id, as the prefix of that length.
+// A large run reports every check, so each case is kept in 16 bytes: a view of its name (a
+// descriptor's texts live as long as the process, so the name is referred to, never copied; the
+// class and test names are derived from it when the document is written), its outcome and its
+// time. Whatever does not fit (a failure message, a benchmark's time, the length of the output the
+// case writes, a time past 4.29 s, a name longer than 64 KiB) goes to a detail kept for that case
+// alone, so that a run of passing checks keeps nothing else.
+//
+// Captured output can be large, and the runner keeps the output that a report shows already:
+// after `check_finished` it moves a failure's output into `failures` (a failure message appended)
+// and, with the show-output option, a pass's into `successes`, one entry per such result, in
+// arrival order and with the result's id. So a case keeps only the length of the output it will
+// write, and `run_finished` finds the output again in the counters it is given, as the prefix of
+// that length of the entry with the case's id.
 class JunitReportWriter final : public ReportWriter {
  public:
   // `show_output`: whether passing checks show their captured output too.
@@ -40,30 +46,38 @@ class JunitReportWriter final : public ReportWriter {
   bool run_finished(const RunCounters& counters) override;
 
  private:
-  static constexpr std::uint32_t kNoExtra = UINT32_MAX;
-
   // A reported result, as much of it as its test case shows.
   struct KeptCase {
+    const char* name_data = nullptr;
+    // The time in nanoseconds, or with `detailed` the index of the case's detail.
+    std::uint32_t value = 0;
+    std::uint16_t name_size = 0;
+    // Both enumerations are signed: one bit more than their values need.
+    TestOutcome::Kind outcome : 4 = TestOutcome::Kind::Ok;
+    CheckKind check_kind : 3 = CheckKind::Unit;
+    bool detailed : 1 = false;
+  };
+  static_assert(sizeof(KeptCase) == 16);
+
+  // What a case keeps when it does not fit in KeptCase alone.
+  struct CaseDetail {
     std::size_t id = 0;
-    std::size_t class_end = 0;    // in `names_`: the class name, then the test name
-    std::size_t name_end = 0;     // the class name starts where the previous case's name ends
-    std::size_t output_size = 0;  // of the output the case writes, 0 when it writes none
+    std::size_t name_size = 0;
+    std::size_t output_size = 0;  // of the output the case writes
     std::int64_t nanoseconds = 0;
-    std::uint32_t extra = kNoExtra;  // in `extras_`: the message, or a benchmark's time
-    TestOutcome::Kind kind = TestOutcome::Kind::Ok;
+    std::string extra;  // the failure message, or a benchmark's time
   };
 
-  // The output of `kept`, from the entry of `list` at `next`, which it moves past that entry.
-  static std::string_view kept_output(const KeptCase& kept, const std::vector<CapturedOutput>& list,
-                                      std::size_t& next);
-  void write_test_case(const KeptCase& kept, std::size_t name_start, std::string_view output);
+  // The output of the detail, from the entry of `list` at `next`.
+  static std::string_view kept_output(const CaseDetail& detail,
+                                      const std::vector<CapturedOutput>& list, std::size_t next);
+  void write_test_case(const KeptCase& kept, std::string_view output);
   void write_captured_output(std::string_view output);
 
   OutputStream& out_;
   bool show_output_;
   std::vector<KeptCase> cases_;
-  std::string names_;
-  std::vector<std::string> extras_;
+  std::vector<CaseDetail> details_;
 };
 
 }  // namespace velk

@@ -13,11 +13,17 @@ std::string counted(std::size_t count, std::string_view word) {
 }  // namespace
 
 std::string listed_line(const TestDescriptor& check, std::string_view kind_word) {
-  std::string text(check.name);
+  std::string text;
+  append_listed_line(text, check, kind_word);
+  return text;
+}
+
+void append_listed_line(std::string& text, const TestDescriptor& check,
+                        std::string_view kind_word) {
+  text += check.name;
   text += ": ";
   text += kind_word;
   text += '\n';
-  return text;
 }
 
 std::string listing_totals(const ListingCounts& counts) {

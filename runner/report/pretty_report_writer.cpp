@@ -18,7 +18,9 @@ PrettyReportWriter::PrettyReportWriter(ConsoleOutput& out, ConsoleSettings setti
 void PrettyReportWriter::listing_started() {}
 
 void PrettyReportWriter::check_listed(const TestDescriptor& check, std::string_view kind_word) {
-  out_->write_text(listed_line(check, kind_word));
+  listed_line_.clear();
+  append_listed_line(listed_line_, check, kind_word);
+  out_->write_text(listed_line_);
 }
 
 void PrettyReportWriter::listing_finished(const ListingCounts& counts) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runner/report/console_output.h"
@@ -33,6 +34,7 @@ class PrettyReportWriter final : public ReportWriter {
 
   ConsoleOutput* out_;
   ConsoleSettings settings_;
+  std::string listed_line_;  // the line being listed, its storage reused for the next
 };
 
 }  // namespace velk

@@ -16,7 +16,9 @@ TerseReportWriter::TerseReportWriter(ConsoleOutput& out, ConsoleSettings setting
 void TerseReportWriter::listing_started() {}
 
 void TerseReportWriter::check_listed(const TestDescriptor& check, std::string_view kind_word) {
-  out_->write_text(listed_line(check, kind_word));
+  listed_line_.clear();
+  append_listed_line(listed_line_, check, kind_word);
+  out_->write_text(listed_line_);
 }
 
 void TerseReportWriter::listing_finished(const ListingCounts&) {}

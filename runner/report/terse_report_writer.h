@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runner/report/console_output.h"
@@ -38,6 +39,7 @@ class TerseReportWriter final : public ReportWriter {
 
   ConsoleOutput* out_;
   ConsoleSettings settings_;
+  std::string listed_line_;  // the line being listed, its storage reused for the next
   std::size_t total_checks_ = 0;
   std::size_t done_count_ = 0;
   // Result characters on the current line since the last progress count.

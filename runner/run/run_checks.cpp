@@ -223,6 +223,9 @@ class Scheduler {
         abandon_running();
         return false;
       }
+      // A reported check needs no warning. Dropping those at the front keeps the list to the
+      // checks started since the oldest one still running, not to every check of the last minute.
+      while (!warnings.empty() && !running_.contains(warnings.front().id)) warnings.pop_front();
     }
   }
 

@@ -57,7 +57,9 @@ class FdOutputStream final : public OutputStream {
 // process reaches the destination ahead of the error's own line.
 class BufferedOutputStream final : public OutputStream {
  public:
-  static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+  // A write per several hundred listed lines, in a block of a few pages: a listing is a
+  // short-lived process, which pays for every page it touches more than for a write.
+  static constexpr std::size_t kDefaultCapacity = 16 * 1024;
 
   explicit BufferedOutputStream(OutputStream& target, std::size_t capacity = kDefaultCapacity)
       : target_(target), capacity_(capacity) {}

@@ -282,6 +282,25 @@ class FixtureDocument(JunitTestCase):
         self.assertGreater(cases[0]["time"], 0)
 
 
+class ChecksTheRunAdjusts(JunitTestCase):
+    # The ignored modes clear an ignored check's flag and a benchmark run fills benchmark names:
+    # the run keeps its own copy of those entries, and each case still reads its names.
+    def test_cases_of_adjusted_checks(self):
+        ignored_cases = testcase("fixture", "ignored") + testcase("fixture", "ignored_slow")
+        bench = '<testcase classname="benchmark::fixture" name="bench_sum" time="<T>" />'
+        examples = [
+            (["--include-ignored", "fixture::ignored"], suite_head(0, 2, 0) + ignored_cases),
+            (["--ignored"], suite_head(0, 2, 0) + ignored_cases),
+            (["--bench", "--test", "--exact", "fixture::bench_sum", "fixture::passes"],
+             suite_head(0, 2, 0) + testcase("fixture", "passes") + bench),
+        ]
+        for args, document in examples:
+            with self.subTest(args=args):
+                result = junit_run(FIXTURES, "--test-threads", "1", *args)
+                self.assertOutput(result, document + TAIL)
+                self.assertReadableJunit(result.stdout)
+
+
 class CapturedOutputReadBack(JunitTestCase):
     # What an XML reader returns for what each output check printed. Characters that XML 1.0
     # cannot hold (ESC, 0x01, form feed) come back as U+FFFD; 0x7F is allowed and stays. Carriage

@@ -1,13 +1,15 @@
 """The detailed console report of the fixture suite: every outcome, the captured-output sections and
 the summary, with one and with two threads, and how the selection options shape a run."""
 
+import os
 import re
+import tempfile
 import unittest
 
 from fixture_expected import (DOC_NAME, NAMES, OVERFLOW_AT, RESULTS, failure_outputs, header,
                               result_line, section, summary)
-from harness import (E2ETestCase, FIXTURES, HINT, UNSTABLE, UNSTABLE_ENV, clean_env, fault_report,
-                     mask, run)
+from harness import (E2ETestCase, FIXTURES, HINT, MANY, UNSTABLE, UNSTABLE_ENV, clean_env,
+                     fault_report, mask, run)
 
 FAILING = list(failure_outputs())
 
@@ -153,6 +155,31 @@ class Listing(E2ETestCase):
         for args, expected in cases:
             with self.subTest(args=args):
                 self.assertOutput(run(FIXTURES, "--list", *args), expected)
+
+
+
+class ManyChecks(E2ETestCase):
+    # 10,000 declared checks: a listing is several blocks of gathered output (or, with a log file,
+    # one write per line), and a filter picks its checks out of the compact records.
+    NAMES = [f"many::check_{i:05}" for i in range(10000)]
+
+    def test_listing_every_check_in_registry_order(self):
+        expected = ("".join(f"{name}: test\n" for name in self.NAMES)
+                    + "\n10000 tests, 0 benchmarks\n")
+        with tempfile.TemporaryDirectory() as folder:
+            for extra, warning in (([], ""), (["--logfile", os.path.join(folder, "log")],
+                                              "warning: `--logfile` is deprecated")):
+                with self.subTest(extra=extra):
+                    self.assertOutput(run(MANY, "--list", *extra), expected, warning)
+
+    def test_filters_select_from_a_large_registry(self):
+        chosen = [name for name in self.NAMES if "check_0409" in name or "check_0819" in name]
+        expected = (header(20) + "".join(f"test {name} ... ok\n" for name in chosen)
+                    + summary(passed=20, failed=0, ignored=0, filtered_out=9980))
+        self.assertOutput(run(MANY, "--test-threads", "1", "check_0819", "check_0409"), expected)
+        self.assertOutput(run(MANY, "--list", "check_0819", "check_0409"),
+                          "".join(f"{name}: test\n" for name in chosen)
+                          + "\n20 tests, 0 benchmarks\n")
 
 
 BENCH_LINE = re.compile(r"test fixture::bench_sum \.\.\. bench: (?P<median>.{14}) ns/iter "

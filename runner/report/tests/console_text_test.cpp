@@ -309,6 +309,9 @@ TEST(RunSummary, CountsAndElapsed) {
 
 TEST(ListingText, ListedLine) {
   EXPECT_EQ(listed_line(check("a::b").right_filled(), "benchmark"), "a::b: benchmark\n");
+  std::string text = "x: test\n";
+  append_listed_line(text, check("a::b").right_filled(), "benchmark");
+  EXPECT_EQ(text, "x: test\na::b: benchmark\n");
 }
 
 TEST(ListingText, Totals) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/report/xml_escape.h"
+#include "runner/run/kept_storage.h"
 #include "runner/run/run_counters_update.h"
 #include "runner/support/output_stream.h"
 
@@ -105,6 +106,13 @@ std::vector<CaseExample> case_examples() {
            " time=\"2\"><system-out><![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"},
       {"ok empty output shown", result(TestOutcome::ok()), true, counters(0, 1, 0),
        kCaseStart + " time=\"0\"/>"},
+      // Times around the largest that a case keeps without a detail of its own.
+      {"ok timed 2^32-1 ns", result(TestOutcome::ok(), "", 4294967295ns), false, counters(0, 1, 0),
+       kCaseStart + " time=\"4.294967295\"/>"},
+      {"ok timed 2^32 ns", result(TestOutcome::ok(), "", 4294967296ns), false, counters(0, 1, 0),
+       kCaseStart + " time=\"4.294967296\"/>"},
+      {"failure timed an hour", result(TestOutcome::failure(), "", 3600s), false, counters(1, 1, 0),
+       kCaseStart + " time=\"3600\"><failure type=\"assert\"/></testcase>"},
       {"failure with output", result(TestOutcome::failure(), "left: 27\nright: 28"), false,
        counters(1, 1, 0),
        kCaseStart + " time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[left: "
@@ -116,6 +124,8 @@ std::vector<CaseExample> case_examples() {
        counters(1, 1, 0),
        kCaseStart + " time=\"0\"><failure message=\"test did not panic as expected\" "
                     "type=\"assert\"/><system-out><![CDATA[x]]></system-out></testcase>"},
+      {"empty message", result(TestOutcome::failure_with_message("")), false, counters(1, 1, 0),
+       kCaseStart + " time=\"0\"><failure message=\"\" type=\"assert\"/></testcase>"},
       {"message needing escapes",
        result(TestOutcome::failure_with_message("panic did not contain expected string\n"
                                                 "      panic message: \"a<b & c\"")),
@@ -189,27 +199,52 @@ TEST(JunitReportWriter, OutputsAsReportedWhateverTheCountersAppend) {
 
 // Each result has its own id, as in a run: passes that are not shown leave nothing in the
 // counters, and each failure's output is still found by its id.
+// Each result has its own id, as in a run: passes that are not shown leave nothing in the
+// counters, and each failure's output is still found by its id, past results that wrote none.
 TEST(JunitReportWriter, FindsEachOutputByIdWhetherPassesAreKeptOrNot) {
   std::vector<CheckResult> results = {
-      result(TestOutcome::ok(), "p0"),      result(TestOutcome::failure(), "f1"),
-      result(TestOutcome::ok(), "p2"),      result(TestOutcome::ignored()),
-      result(TestOutcome::failure(), "f4"),
+      result(TestOutcome::ok(), "p0"),
+      result(TestOutcome::failure(), "f1"),
+      result(TestOutcome::ok()),
+      result(TestOutcome::failure()),
+      result(TestOutcome::ok(), "p4"),
+      result(TestOutcome::ignored()),
+      result(TestOutcome::failure(), "f6"),
   };
   for (std::size_t id = 0; id < results.size(); ++id) results[id].id = id;
   const std::string failed = " time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[";
   const std::string failed_end = "]]></system-out></testcase>";
+  const std::string silent_pass = kCaseStart + " time=\"0\"/>";
+  const std::string silent_failure =
+      kCaseStart + " time=\"0\"><failure type=\"assert\"/></testcase>";
   for (const bool show_output : {false, true}) {
     const auto passed = [&](const char* output) {
       return kCaseStart + (show_output ? std::string(" time=\"0\"><system-out><![CDATA[") + output +
                                              "]]></system-out></testcase>"
                                        : std::string(" time=\"0\"/>"));
     };
-    EXPECT_EQ(run_document(results, counters(2, 5, 1), show_output),
-              document(2, 5, 1,
-                       passed("p0") + kCaseStart + failed + "f1" + failed_end + passed("p2") +
-                           kCaseStart + failed + "f4" + failed_end))
+    EXPECT_EQ(run_document(results, counters(3, 7, 1), show_output),
+              document(3, 7, 1,
+                       passed("p0") + kCaseStart + failed + "f1" + failed_end + silent_pass +
+                           silent_failure + passed("p4") + kCaseStart + failed + "f6" + failed_end))
         << show_output;
   }
+}
+
+// A case refers to its check's name rather than copying it, whatever its length.
+TEST(JunitReportWriter, NamesOfAnyLength) {
+  const std::string long_test(70000, 'n');
+  CheckResult passed = result(TestOutcome::ok());
+  passed.descriptor.name = detail::keep_text("tests::" + long_test);
+  CheckResult failed = result(TestOutcome::failure(), "out");
+  failed.descriptor.name = detail::keep_text("a::" + long_test);
+  failed.id = 1;
+  EXPECT_EQ(run_document({passed, failed}, counters(1, 2, 0)),
+            document(1, 2, 0,
+                     "<testcase classname=\"tests\" name=\"" + long_test +
+                         "\" time=\"0\"/><testcase classname=\"a\" name=\"" + long_test +
+                         "\" time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[out]]>"
+                         "</system-out></testcase>"));
 }
 
 TEST(JunitReportWriter, OutputOfAnotherResultIsNeverShown) {

@@ -267,8 +267,9 @@ TEST_F(PrettyTest, Listing) {
   auto pretty = writer();
   pretty.listing_started();
   pretty.check_listed(check(kGrid), "test");
-  pretty.listing_finished({1, 0, 0});
-  EXPECT_EQ(console.text(), kGrid + ": test\n\n1 test, 0 benchmarks\n");
+  pretty.check_listed(check("b"), "benchmark");
+  pretty.listing_finished({1, 1, 0});
+  EXPECT_EQ(console.text(), kGrid + ": test\nb: benchmark\n\n1 test, 1 benchmark\n");
 }
 
 TEST_F(PrettyTest, EmptyListing) {

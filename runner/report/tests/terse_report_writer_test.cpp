@@ -270,8 +270,9 @@ TEST_F(TerseTest, ListingHasNoCountLine) {
   auto terse = writer();
   terse.listing_started();
   terse.check_listed(check(kGrid), "test");
-  terse.listing_finished({1, 0, 0});
-  EXPECT_EQ(console.text(), kGrid + ": test\n");
+  terse.check_listed(check("b"), "benchmark");
+  terse.listing_finished({1, 1, 0});
+  EXPECT_EQ(console.text(), kGrid + ": test\nb: benchmark\n");
 }
 
 TEST_F(TerseTest, EmptyListingWritesNothing) {

@@ -84,6 +84,48 @@ TEST(RunChecks, CountsFilteredOutAndPassesTheSeed) {
   EXPECT_EQ(writer.final_counters.filtered_out, 1u);
 }
 
+// What a large registry's run selects keeps the registry's order and is numbered from 0, and what
+// it leaves out is counted once; a listing selects the same.
+TEST(RunChecks, SelectionAcrossALargeRegistry) {
+  std::vector<CheckEntry> entries;
+  for (int i = 0; i < 3000; ++i) {
+    CheckEntry entry = check("c" + std::to_string(10000 + i).substr(1), [] {});
+    // Some run without their ignore flag, which the run clears in its own copy of the entry.
+    entries.push_back(i % 7 == 0 ? std::move(entry).ignored() : std::move(entry));
+  }
+  RunOptions options;
+  options.filters = {"c20", "c05", "c10"};
+  options.ignored_mode = IgnoredMode::Include;
+  std::vector<std::string> chosen;
+  for (const CheckEntry& entry : entries) {
+    const std::string_view name = entry.descriptor.name;
+    if (name.starts_with("c05") || name.starts_with("c10") || name.starts_with("c20")) {
+      chosen.emplace_back(name);
+    }
+  }
+
+  RecordingWriter run;
+  EXPECT_TRUE(run_checks(options, entries, run, threads(2)).passed);
+  EXPECT_EQ(run.final_counters.filtered_out, 2700u);
+  ASSERT_EQ(run.results.size(), chosen.size());
+  std::vector<std::string> by_id(chosen.size());
+  for (const CheckResult& result : run.results) {
+    ASSERT_LT(result.id, by_id.size());
+    EXPECT_EQ(result.outcome.kind, TestOutcome::Kind::Ok) << result.descriptor.name;
+    EXPECT_FALSE(result.descriptor.ignore) << result.descriptor.name;
+    by_id[result.id] = result.descriptor.name;
+  }
+  EXPECT_EQ(by_id, chosen);
+
+  RecordingWriter listing;
+  list_checks(options, entries, listing);
+  std::vector<std::string> listed;
+  for (const std::string& name : chosen) listed.push_back("listed " + name + " test");
+  ASSERT_EQ(listing.events.size(), listed.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(listing.events.begin() + 1, listing.events.end() - 1), listed);
+  EXPECT_EQ(listing.events.back(), "listing_finished 300 0 0");
+}
+
 // A pass is shown at the end only with the show-output option; without it, nothing of a pass is
 // kept but its count, while failures always keep their output.
 TEST(RunChecks, KeepsPassingChecksOnlyWhenTheReportShowsThem) {
@@ -237,16 +279,23 @@ TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
 }
 
 TEST(RunChecks, WarnsOnceAboutALongRunningCheckOnlyWhenParallel) {
-  const std::vector<CheckEntry> entries = {
-      check("slow", [] { std::this_thread::sleep_for(300ms); }), check("fast", [] {})};
-  for (const std::size_t n : {std::size_t{1}, std::size_t{2}}) {
-    RunContext context = threads(n);
-    context.long_running_after = 50ms;
-    RecordingWriter writer;
-    run_checks({}, entries, writer, context);
-    const auto warnings =
-        std::count(writer.events.begin(), writer.events.end(), "still running slow");
-    EXPECT_EQ(warnings, n == 1 ? 0 : 1) << n;
+  const auto slow = [] { std::this_thread::sleep_for(300ms); };
+  const auto fast = [] {};
+  // The slow check first, and behind checks that were reported before it ran long.
+  const std::vector<std::vector<CheckEntry>> runs = {
+      {check("slow", slow), check("fast", fast)},
+      {check("a", fast), check("b", fast), check("slow", slow), check("c", fast)},
+  };
+  for (const std::vector<CheckEntry>& entries : runs) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2}}) {
+      RunContext context = threads(n);
+      context.long_running_after = 50ms;
+      RecordingWriter writer;
+      run_checks({}, entries, writer, context);
+      const auto warnings =
+          std::count(writer.events.begin(), writer.events.end(), "still running slow");
+      EXPECT_EQ(warnings, n == 1 ? 0 : 1) << n << " threads, " << entries.size() << " checks";
+    }
   }
 }
 
