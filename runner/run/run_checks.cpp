@@ -17,7 +17,6 @@
 #include "runner/run/shuffle.h"
 #include "runner/support/abort.h"
 #include "runner/support/check_context.h"
-#include "runner/support/crash_report.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/thread_name.h"
 
@@ -95,7 +94,6 @@ void* run_on_check_thread(void* raw) {
   const std::string_view name = slot.job->descriptor->name;
   set_current_thread_name(name);
   set_os_thread_name(name);
-  CrashStack crash_stack;
   slot.may_run.wait(false);
   try {
     slot.run = execute_check(*slot.job, *slot.settings, *slot.context);
@@ -277,8 +275,8 @@ class Scheduler {
     slot->may_run.store(may_run);
     if (may_run) exit_guard_check_started(job.descriptor->name);
     CheckThread thread;
-    const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
-                                slot.get(), context_.create_thread);
+    const int rc =
+        thread.start(context_.stack_size, run_on_check_thread, slot.get(), context_.create_thread);
     if (rc == 0) {
       slot->thread = thread;
     } else if (!may_run) {
