@@ -15,6 +15,7 @@
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
+#include "runner/run/wake_word.h"
 #include "runner/support/abort.h"
 #include "runner/support/check_context.h"
 #include "runner/support/output_stream.h"
@@ -24,6 +25,11 @@ namespace velk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the controlling thread polls for a check's thread to end before it sleeps until then.
+// Longer than a check that does little takes from its release to its thread's end, and short
+// enough that the processor time polled away is nothing beside a check that takes longer.
+constexpr std::chrono::microseconds kPollForEnd{50};
 
 std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
   if (options.shuffle_seed) return options.shuffle_seed;
@@ -56,13 +62,17 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
 // announces its id. A check abandoned by fail-fast or by an error that ends the run keeps its
 // slot (and the queue) alive forever.
 struct RunningCheck {
+  explicit RunningCheck(bool may_run_now = true) : may_run(may_run_now) {}
+
   CheckJob* job = nullptr;
   const CheckSettings* settings = nullptr;
   std::shared_ptr<CheckContext> context;
-  std::shared_ptr<CompletionQueue> completions;  // where the check announces its end
+  // Where the check announces its end; none when the controlling thread joins the check's
+  // thread instead, since one check runs at a time.
+  std::shared_ptr<CompletionQueue> completions;
   // A check started ahead (see Scheduler::start_ahead) waits on its thread until the writer has
   // been told that it started.
-  std::atomic<bool> may_run{true};
+  Gate may_run{true};
   CheckRun run;
   std::optional<CheckThread> thread;
 };
@@ -94,14 +104,14 @@ void* run_on_check_thread(void* raw) {
   const std::string_view name = slot.job->descriptor->name;
   set_current_thread_name(name);
   set_os_thread_name(name);
-  slot.may_run.wait(false);
+  slot.may_run.wait_until_open();
   try {
     slot.run = execute_check(*slot.job, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
   }
-  slot.completions->push(slot.job->id);
+  if (slot.completions) slot.completions->push(slot.job->id);
   return nullptr;
 }
 
@@ -151,10 +161,12 @@ class Scheduler {
   }
 
  private:
-  // One thread at a time: joining the check's thread is the only wait, so the controlling thread
-  // sleeps once per check.
+  // One thread at a time: joining the check's thread is the only wait, and the check's thread
+  // announces nothing. While the check runs, the next one's thread is created and gets ready to
+  // run (start_ahead): thread creation, the most expensive part of a check that does little, is
+  // off the path from one check's end to the next one's start, which then holds only the join,
+  // the result and the release.
   bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
-    const auto completions = std::make_shared<CompletionQueue>(jobs.size());
     for (std::size_t next = 0; next < jobs.size(); ++next) {
       CheckJob& job = jobs[next];
       writer_.check_started(*job.descriptor);
@@ -162,10 +174,8 @@ class Scheduler {
         if (!finish(finished(job, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
       }
-      // The check may have been started ahead while its predecessor was reported.
-      if (!release_started_ahead(job)) running_.emplace(job.id, start(job, completions));
-      completions->pop();
-      start_ahead(jobs, next + 1, completions);
+      if (!release_started_ahead(job)) running_.emplace(job.id, start(job, nullptr));
+      start_ahead(jobs, next + 1, nullptr);
       if (!report(running_.extract(job.id))) return false;
     }
     return true;
@@ -217,9 +227,9 @@ class Scheduler {
     }
   }
 
-  // The next check's thread is created while the controlling thread still waits for the finished
-  // one's thread to end and writes its result, so that the creation of one thread overlaps the
-  // end of the other and the report. The new thread waits before the check's body until the
+  // The next check's thread is created before it is its turn (while the check before it runs, or
+  // while a finished one's thread ends and its result is written), so that the creation of one
+  // thread overlaps the work of others. The new thread waits before the check's body until the
   // writer has been told that the check started (release_started_ahead): a check that crashes
   // the process can never take the result before it with it, and every report reads as if the
   // thread had been created then. Not when a failure may stop the run (fail-fast), which must
@@ -240,8 +250,7 @@ class Scheduler {
     const auto it = running_.find(job.id);
     if (it == running_.end()) return false;
     exit_guard_check_started(job.descriptor->name);
-    it->second->may_run.store(true);
-    it->second->may_run.notify_one();
+    it->second->may_run.open();
     return true;
   }
 
@@ -249,7 +258,9 @@ class Scheduler {
   // here (fail-fast).
   bool report(Running::node_type node) {
     RunningCheck& slot = *node.mapped();
-    if (slot.thread) slot.thread->join();
+    // The controlling thread has nothing else to do until this thread ends, and a check that
+    // does little ends within microseconds: polling first spares the sleep and the wake-up.
+    if (slot.thread) slot.thread->join(kPollForEnd);
     CheckJob& job = *slot.job;
     if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
     CheckRun run =
@@ -267,12 +278,11 @@ class Scheduler {
   // and it starts in its turn.
   std::unique_ptr<RunningCheck> start(CheckJob& job, std::shared_ptr<CompletionQueue> completions,
                                       bool may_run = true) {
-    auto slot = std::make_unique<RunningCheck>();
+    auto slot = std::make_unique<RunningCheck>(may_run);
     slot->job = &job;
     slot->settings = &settings_;
     slot->context = new_context();
     slot->completions = std::move(completions);
-    slot->may_run.store(may_run);
     if (may_run) exit_guard_check_started(job.descriptor->name);
     CheckThread thread;
     const int rc =
@@ -285,7 +295,7 @@ class Scheduler {
       set_current_thread_name(job.descriptor->name);
       slot->run = execute_check(job, settings_, *slot->context);
       set_current_thread_name("main");
-      slot->completions->push(job.id);
+      if (slot->completions) slot->completions->push(job.id);
     } else {
       abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
     }

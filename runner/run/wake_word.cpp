@@ -35,4 +35,19 @@ void WakeWord::wait(std::uint32_t expected, std::optional<Clock::time_point> dea
 
 void WakeWord::wake_one() { syscall(SYS_futex, address(value_), FUTEX_WAKE_PRIVATE, 1); }
 
+void Gate::open() {
+  if (word_.value().exchange(kOpen) == kClosedWithSleeper) word_.wake_one();
+}
+
+void Gate::wait_until_open() {
+  std::uint32_t state = word_.value().load();
+  while (state != kOpen) {
+    if (state == kClosed && !word_.value().compare_exchange_weak(state, kClosedWithSleeper)) {
+      continue;  // `state` now holds what the word held instead
+    }
+    word_.wait(kClosedWithSleeper);
+    state = word_.value().load();
+  }
+}
+
 }  // namespace velk

@@ -31,4 +31,21 @@ class WakeWord {
   std::atomic<std::uint32_t> value_;
 };
 
+// Closed until opened, once; a thread that finds it closed sleeps until then. Opening costs a
+// system call only when a thread sleeps on it.
+class Gate {
+ public:
+  explicit Gate(bool open = false) : word_(open ? kOpen : kClosed) {}
+
+  void open();
+  void wait_until_open();
+
+ private:
+  static constexpr std::uint32_t kClosed = 0;
+  static constexpr std::uint32_t kOpen = 1;
+  static constexpr std::uint32_t kClosedWithSleeper = 2;
+
+  WakeWord word_;
+};
+
 }  // namespace velk
