@@ -44,15 +44,6 @@ void* start_on_signal_stack(void* signal_stack) {
   return result;
 }
 
-// Tells the processor that this is a busy wait, which lets a sibling hardware thread run.
-void spin_pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
 }  // namespace
 
 int CheckThread::start(std::size_t stack_size, void* (*routine)(void*), void* arg,
@@ -77,19 +68,8 @@ int CheckThread::start(std::size_t stack_size, void* (*routine)(void*), void* ar
   return rc;
 }
 
-void CheckThread::join(std::chrono::nanoseconds poll_first) {
-  if (poll_first > std::chrono::nanoseconds::zero()) {
-    const auto until = std::chrono::steady_clock::now() + poll_first;
-    while (pthread_tryjoin_np(handle_, nullptr) != 0) {
-      if (std::chrono::steady_clock::now() >= until) {
-        pthread_join(handle_, nullptr);
-        break;
-      }
-      spin_pause();
-    }
-  } else {
-    pthread_join(handle_, nullptr);
-  }
+void CheckThread::join() {
+  pthread_join(handle_, nullptr);
   // The thread has ended for good once the join returns: the C library has waited for the
   // kernel to clear its id, after its last use of the stack.
   if (stack_.low != nullptr) StackPool::process_wide().give_back(stack_);

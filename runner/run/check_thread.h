@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <cstddef>
 
 #include "runner/run/stack_pool.h"
@@ -23,11 +22,7 @@ class CheckThread {
   int start(std::size_t stack_size, void* (*routine)(void*), void* arg,
             CreateThreadFn create = pthread_create);
 
-  // Waits for the thread to end. It first polls for up to `poll_first`, then sleeps: a thread
-  // that is about to end is joined without sleeping and being woken, which on a virtual machine
-  // takes longer than a short check runs. Polling costs the calling thread's processor, so only
-  // for a caller that would otherwise sleep with nothing else to do.
-  void join(std::chrono::nanoseconds poll_first = std::chrono::nanoseconds::zero());
+  void join();
   // Leaves the thread running on its own; it is never joined.
   void detach();
 

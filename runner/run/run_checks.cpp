@@ -26,11 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the controlling thread polls for a check's thread to end before it sleeps until then.
-// Longer than a check that does little takes from its release to its thread's end, and short
-// enough that the processor time polled away is nothing beside a check that takes longer.
-constexpr std::chrono::microseconds kPollForEnd{50};
-
 std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
   if (options.shuffle_seed) return options.shuffle_seed;
   if (!options.shuffle) return std::nullopt;
@@ -258,9 +253,7 @@ class Scheduler {
   // here (fail-fast).
   bool report(Running::node_type node) {
     RunningCheck& slot = *node.mapped();
-    // The controlling thread has nothing else to do until this thread ends, and a check that
-    // does little ends within microseconds: polling first spares the sleep and the wake-up.
-    if (slot.thread) slot.thread->join(kPollForEnd);
+    if (slot.thread) slot.thread->join();
     CheckJob& job = *slot.job;
     if (!job.ignored()) exit_guard_check_finished(job.descriptor->name);
     CheckRun run =
