@@ -54,8 +54,8 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, std::uint64_t seed) {
 
 // A check on its way through the scheduler. Owned by the controlling thread, which creates the
 // check's context before the check's thread starts; the check's thread only writes `run` and then
-// announces its id. A check abandoned by fail-fast or by an error that ends the run keeps its
-// slot (and the queue) alive forever.
+// announces its id (when several checks run at once). A check abandoned by fail-fast or by an error
+// that ends the run keeps its slot (and the queue) alive forever.
 struct RunningCheck {
   explicit RunningCheck(bool may_run_now = true) : may_run(may_run_now) {}
 
