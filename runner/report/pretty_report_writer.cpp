@@ -42,6 +42,9 @@ void PrettyReportWriter::check_still_running(const TestDescriptor& check) {
 }
 
 void PrettyReportWriter::check_finished(const CheckResult& result, const RunCounters&) {
+  // Nothing else is written between the pieces of a result, so they go out together; the head
+  // of a check run alone has gone out when it started, to be seen while the check runs.
+  ConsoleOutput::HeldLine line(*out_);
   if (settings_.multithreaded) {
     out_->write_text(check_line_head(result.descriptor, settings_.name_width));
   }
@@ -52,6 +55,7 @@ void PrettyReportWriter::check_finished(const CheckResult& result, const RunCoun
   }
   write_time_annotation(result);
   out_->write_text("\n");
+  line.write();
 }
 
 void PrettyReportWriter::write_time_annotation(const CheckResult& result) {

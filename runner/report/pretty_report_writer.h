@@ -12,7 +12,8 @@ namespace velk {
 
 // The detailed console report: one "test {name} ... {result}" line per check, the captured output
 // of failed checks at the end, and the summary line. Also lists checks with a count line.
-// Every piece is flushed as soon as it is known, so a running check's line head stays visible.
+// The line head of a check run alone goes out when it starts, so that it stays visible while the
+// check runs; the rest of a result line goes out in one write when the result is known.
 class PrettyReportWriter final : public ReportWriter {
  public:
   PrettyReportWriter(ConsoleOutput& out, ConsoleSettings settings);

@@ -1,5 +1,9 @@
 #include "runner/run/check_thread.h"
 
+#include <cstring>
+
+#include "runner/support/crash_report.h"
+
 namespace velk {
 namespace {
 
@@ -16,6 +20,30 @@ class ThreadAttributes {
   pthread_attr_t attr_;
 };
 
+// What the new thread runs. It travels in the stack's signal stack, which no signal can use
+// before the thread has read it and made it its alternate stack: a start allocates nothing.
+struct StartRecord {
+  void* (*routine)(void*);
+  void* arg;
+};
+
+void* start_on_signal_stack(void* signal_stack) {
+  StartRecord record;
+  std::memcpy(&record, signal_stack, sizeof record);
+  // Never removed, which would cost a second system call per thread: the memory is the pool's,
+  // and a thread's stack goes to another thread only after a join, once the system has stopped
+  // delivering signals to this one.
+  [[maybe_unused]] const bool installed =
+      use_crash_stack(signal_stack, ThreadStack::kSignalStackBytes);
+  void* const result = record.routine(record.arg);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The address sanitizer's runtime unmaps whatever alternate stack a thread has when it ends,
+  // taking it for the one it gave the thread; the pool's must be out of its sight by then.
+  if (installed) remove_crash_stack();
+#endif
+  return result;
+}
+
 }  // namespace
 
 int CheckThread::start(std::size_t stack_size, void* (*routine)(void*), void* arg,
@@ -29,7 +57,9 @@ int CheckThread::start(std::size_t stack_size, void* (*routine)(void*), void* ar
     stack_ = {};
     return rc;
   }
-  const int rc = create(&handle_, attributes.get(), routine, arg);
+  const StartRecord record{routine, arg};
+  std::memcpy(stack_.signal_stack(), &record, sizeof record);
+  const int rc = create(&handle_, attributes.get(), start_on_signal_stack, stack_.signal_stack());
   if (rc != 0) {
     // No thread ever ran on it.
     pool.give_back(stack_);

@@ -13,7 +13,8 @@ using CreateThreadFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void
 
 // A POSIX thread with a chosen stack size. Its stack comes from the process-wide StackPool and
 // goes back to it when the thread is joined; a detached thread keeps its stack for good, since
-// it may still be running on it.
+// it may still be running on it. The thread runs with the stack's signal stack as its alternate
+// signal stack, so a crash on it, a stack overflow included, is reported.
 class CheckThread {
  public:
   // Starts `routine(arg)` on a new thread. Returns 0, or the error the system gave (EAGAIN when

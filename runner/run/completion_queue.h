@@ -1,49 +1,40 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
+
+#include "runner/run/wake_word.h"
 
 namespace velk {
 
 // Check threads announce here, by id, that their result is ready; the controlling thread takes
-// the ids in the order they came. Room for every id is reserved up front, so announcing never
-// allocates on a check's thread.
+// the ids in the order the threads claimed their places. Room for `capacity` announcements is
+// made up front, so announcing never allocates or locks on a check's thread, and costs a system
+// call only when the controlling thread sleeps.
 class CompletionQueue {
  public:
-  explicit CompletionQueue(std::size_t capacity) { ids_.reserve(capacity); }
+  using Clock = std::chrono::steady_clock;
 
-  void push(std::size_t id) {
-    {
-      std::lock_guard lock(mutex_);
-      ids_.push_back(id);
-    }
-    arrived_.notify_one();
-  }
+  explicit CompletionQueue(std::size_t capacity);
 
-  std::size_t pop() {
-    std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return next_ < ids_.size(); });
-    return ids_[next_++];
-  }
+  void push(std::size_t id);
 
+  std::size_t pop() { return *pop_until(std::nullopt); }
   // An id, or nothing when `deadline` passed first.
-  std::optional<std::size_t> pop_until(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    if (!arrived_.wait_until(lock, deadline, [&] { return next_ < ids_.size(); })) {
-      return std::nullopt;
-    }
-    return ids_[next_++];
-  }
+  std::optional<std::size_t> pop_until(std::optional<Clock::time_point> deadline);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::size_t> ids_;
-  std::size_t next_ = 0;
+  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+  std::unique_ptr<std::atomic<std::size_t>[]> ids_;
+  std::atomic<std::size_t> claimed_{0};
+  std::size_t next_ = 0;  // the controlling thread's alone
+  WakeWord arrivals_;     // changes with every announcement
+  std::atomic<bool> sleeping_{false};
 };
 
 }  // namespace velk

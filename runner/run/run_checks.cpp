@@ -15,9 +15,9 @@
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
+#include "runner/run/wake_word.h"
 #include "runner/support/abort.h"
 #include "runner/support/check_context.h"
-#include "runner/support/crash_report.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/thread_name.h"
 
@@ -54,16 +54,20 @@ void shuffle_jobs(std::vector<CheckJob>& jobs, const RegistryView& registry, std
 
 // A check on its way through the scheduler. Owned by the controlling thread, which creates the
 // check's context before the check's thread starts; the check's thread only writes `run` and then
-// announces its id. A check abandoned by fail-fast or by an error that ends the run keeps its
-// slot (and the queue) alive forever.
+// announces its id (when several checks run at once). A check abandoned by fail-fast or by an error
+// that ends the run keeps its slot (and the queue) alive forever.
 struct RunningCheck {
+  explicit RunningCheck(bool may_run_now = true) : may_run(may_run_now) {}
+
   ActiveCheck check;
   const CheckSettings* settings = nullptr;
   std::shared_ptr<CheckContext> context;
-  std::shared_ptr<CompletionQueue> completions;  // where the check announces its end
+  // Where the check announces its end; none when the controlling thread joins the check's
+  // thread instead, since one check runs at a time.
+  std::shared_ptr<CompletionQueue> completions;
   // A check started ahead (see Scheduler::start_ahead) waits on its thread until the writer has
   // been told that it started.
-  std::atomic<bool> may_run{true};
+  Gate may_run{true};
   CheckRun run;
   std::optional<CheckThread> thread;
 };
@@ -93,15 +97,14 @@ void* run_on_check_thread(void* raw) {
   const std::string_view name = slot.check.descriptor.name;
   set_current_thread_name(name);
   set_os_thread_name(name);
-  CrashStack crash_stack;
-  slot.may_run.wait(false);
+  slot.may_run.wait_until_open();
   try {
     slot.run = execute_check(slot.check, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
   }
-  slot.completions->push(slot.check.id);
+  if (slot.completions) slot.completions->push(slot.check.id);
   return nullptr;
 }
 
@@ -153,10 +156,12 @@ class Scheduler {
   }
 
  private:
-  // One thread at a time: joining the check's thread is the only wait, so the controlling thread
-  // sleeps once per check.
+  // One thread at a time: joining the check's thread is the only wait, and the check's thread
+  // announces nothing. While the check runs, the next one's thread is created and gets ready to
+  // run (start_ahead): thread creation, the most expensive part of a check that does little, is
+  // off the path from one check's end to the next one's start, which then holds only the join,
+  // the result and the release.
   bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
-    const auto completions = std::make_shared<CompletionQueue>(jobs.size());
     for (std::size_t next = 0; next < jobs.size(); ++next) {
       const CheckJob& job = jobs[next];
       // The check may have been started ahead while its predecessor was reported.
@@ -167,11 +172,8 @@ class Scheduler {
         if (!finish(finished(check, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
         continue;
       }
-      if (!release_started_ahead(job)) {
-        running_.emplace(job.id, start(std::move(check), completions));
-      }
-      completions->pop();
-      start_ahead(jobs, next + 1, completions);
+      if (!release_started_ahead(job)) running_.emplace(job.id, start(std::move(check), nullptr));
+      start_ahead(jobs, next + 1, nullptr);
       if (!report(running_.extract(job.id))) return false;
     }
     return true;
@@ -229,9 +231,9 @@ class Scheduler {
     }
   }
 
-  // The next check's thread is created while the controlling thread still waits for the finished
-  // one's thread to end and writes its result, so that the creation of one thread overlaps the
-  // end of the other and the report. The new thread waits before the check's body until the
+  // The next check's thread is created before it is its turn (while the check before it runs, or
+  // while a finished one's thread ends and its result is written), so that the creation of one
+  // thread overlaps the work of others. The new thread waits before the check's body until the
   // writer has been told that the check started (release_started_ahead): a check that crashes
   // the process can never take the result before it with it, and every report reads as if the
   // thread had been created then. Not when a failure may stop the run (fail-fast), which must
@@ -252,8 +254,7 @@ class Scheduler {
     const auto it = running_.find(job.id);
     if (it == running_.end()) return false;
     exit_guard_check_started(it->second->check.descriptor.name);
-    it->second->may_run.store(true);
-    it->second->may_run.notify_one();
+    it->second->may_run.open();
     return true;
   }
 
@@ -280,16 +281,15 @@ class Scheduler {
   std::unique_ptr<RunningCheck> start(ActiveCheck check,
                                       std::shared_ptr<CompletionQueue> completions,
                                       bool may_run = true) {
-    auto slot = std::make_unique<RunningCheck>();
+    auto slot = std::make_unique<RunningCheck>(may_run);
     slot->check = std::move(check);
     slot->settings = &settings_;
     slot->context = new_context();
     slot->completions = std::move(completions);
-    slot->may_run.store(may_run);
     if (may_run) exit_guard_check_started(slot->check.descriptor.name);
     CheckThread thread;
-    const int rc = thread.start(context_.stack_size + CrashStack::kBytes, run_on_check_thread,
-                                slot.get(), context_.create_thread);
+    const int rc =
+        thread.start(context_.stack_size, run_on_check_thread, slot.get(), context_.create_thread);
     if (rc == 0) {
       slot->thread = thread;
     } else if (!may_run) {
@@ -298,7 +298,7 @@ class Scheduler {
       set_current_thread_name(slot->check.descriptor.name);
       slot->run = execute_check(slot->check, settings_, *slot->context);
       set_current_thread_name("main");
-      slot->completions->push(slot->check.id);
+      if (slot->completions) slot->completions->push(slot->check.id);
     } else {
       abort("failed to spawn thread to run test: " + OutputError::from_errno(rc).debug_form());
     }
@@ -348,8 +348,8 @@ RunVerdict run_checks(const RunOptions& options, const RegistryView& registry, R
       const std::uint32_t index = selected[id].index;
       const bool as_benchmark = options.run_benchmarks && registry.is_benchmark(index);
       (as_benchmark ? jobs.benchmarks : jobs.checks)
-          .push_back({static_cast<std::uint32_t>(id), index, selected[id].ignore, as_benchmark,
-                      false});
+          .push_back(
+              {static_cast<std::uint32_t>(id), index, selected[id].ignore, as_benchmark, false});
     }
   }
   std::vector<CheckJob>& checks = jobs.checks;

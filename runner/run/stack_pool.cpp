@@ -32,11 +32,18 @@ int add_tls_segment(dl_phdr_info* info, std::size_t, void* total) {
 
 void unmap(const ThreadStack& stack) { munmap(stack.low, stack.mapped); }
 
+// The bytes below the usable part: two guard pages and the signal stack.
+std::size_t below_usable() {
+  return 2 * page_size() + round_up(ThreadStack::kSignalStackBytes, page_size());
+}
+
 }  // namespace
 
-void* ThreadStack::usable_low() const { return low + page_size(); }
+void* ThreadStack::signal_stack() const { return low + page_size(); }
 
-std::size_t ThreadStack::usable() const { return mapped - page_size(); }
+void* ThreadStack::usable_low() const { return low + below_usable(); }
+
+std::size_t ThreadStack::usable() const { return mapped - below_usable(); }
 
 StackPool::~StackPool() {
   for (const auto& [size, stacks] : idle_) {
@@ -80,16 +87,17 @@ int StackPool::take(std::size_t size, ThreadStack& stack) {
     }
   }
   const std::size_t guard = page_size();
-  const std::size_t mapped = guard + round_up(size + room_for_thread_data(), page_size());
+  const std::size_t mapped = below_usable() + round_up(size + room_for_thread_data(), page_size());
   void* const low = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
   if (low == MAP_FAILED) return EAGAIN;
-  // The guard page is set once for the life of the stack, however many threads run on it.
-  if (mprotect(low, guard, PROT_NONE) != 0) {
+  stack = ThreadStack{static_cast<std::byte*>(low), mapped, size};
+  // The guard pages are set once for the life of the stack, however many threads run on it.
+  if (mprotect(low, guard, PROT_NONE) != 0 ||
+      mprotect(static_cast<std::byte*>(stack.usable_low()) - guard, guard, PROT_NONE) != 0) {
     munmap(low, mapped);
     return EAGAIN;
   }
-  stack = ThreadStack{static_cast<std::byte*>(low), mapped, size};
   return 0;
 }
 

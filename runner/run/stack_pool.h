@@ -5,15 +5,27 @@
 #include <mutex>
 #include <vector>
 
+#include "runner/support/crash_report.h"
+
 namespace velk {
 
-// A thread stack mapped by the pool: `low` is the lowest byte of the mapping, a guard page that
-// faults on overflow; the thread gets the `usable` bytes above it.
+// A thread stack mapped by the pool, from `low` up:
+//
+//   guard page | signal stack (kSignalStackBytes) | guard page | usable stack ...
+//
+// The thread gets the `usable` bytes at the top; an overflow runs into the guard page below them.
+// The signal stack is the thread's alternate stack for crash reports: it lies outside the part
+// the C library knows as the thread's stack, so it stays valid to the thread's very end (a
+// signal during the thread's exit still finds it), and the pool hands it on with the rest only
+// after a join. Its own guard page catches a handler that outgrows it.
 struct ThreadStack {
+  static constexpr std::size_t kSignalStackBytes = kCrashStackBytes;
+
   std::byte* low = nullptr;
-  std::size_t mapped = 0;  // the whole mapping, guard page included
+  std::size_t mapped = 0;  // the whole mapping, guard pages included
   std::size_t size = 0;    // the size it was asked for, which it is kept under
 
+  void* signal_stack() const;
   void* usable_low() const;
   std::size_t usable() const;
 };

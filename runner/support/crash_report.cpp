@@ -125,18 +125,23 @@ void install_crash_reports() {
   static_cast<void>(installed);
 }
 
-CrashStack::CrashStack() noexcept {
+bool use_crash_stack(void* bytes, std::size_t size) noexcept {
   stack_t stack{};
-  stack.ss_sp = bytes_;
-  stack.ss_size = sizeof bytes_;
-  installed_ = sigaltstack(&stack, nullptr) == 0;
+  stack.ss_sp = bytes;
+  stack.ss_size = size;
+  return sigaltstack(&stack, nullptr) == 0;
 }
 
-CrashStack::~CrashStack() {
-  if (!installed_) return;
+void remove_crash_stack() noexcept {
   stack_t disabled{};
   disabled.ss_flags = SS_DISABLE;
   sigaltstack(&disabled, nullptr);
+}
+
+CrashStack::CrashStack() noexcept : installed_(use_crash_stack(bytes_, sizeof bytes_)) {}
+
+CrashStack::~CrashStack() {
+  if (installed_) remove_crash_stack();
 }
 
 }  // namespace velk

@@ -129,7 +129,7 @@ class ParallelRuns(E2ETestCase):
             "abort_while_unwinding": ["crash"], "exception_leaves_noexcept": ["crash"],
             "throws_std_exception": ["failure"], "throws_int": ["failure"],
             "child_thread_aborts": ["failure"], "child_thread_aborts_expected": [],
-            "segfault": ["crash"], "exits_zero": ["crash"]})
+            "segfault": ["crash"], "overflows_stack": ["crash"], "exits_zero": ["crash"]})
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ from fixture_expected import header, summary
 from harness import ANY, BIN_DIR, E2ETestCase, FAULTS, call_site, fault_report, run
 
 SUITE = "fixtures/fault_suite.cpp"
-FAULT_CHECKS = 9  # the checks of velk-fixture-faults
+FAULT_CHECKS = 10  # the checks of velk-fixture-faults
 CHILD_ABORT_AT = call_site(SUITE, "velk::assert_eq(1, 2)", "velk::assert_eq(")
 CHILD = "faults::child_thread_aborts"
 CHILD_EXPECTED = "faults::child_thread_aborts_expected"
@@ -60,6 +60,18 @@ class CrashBySignal(E2ETestCase):
                 self.assertOutputLike(
                     run(FAULTS, "--test-threads", "1", *args, "--exact", name),
                     header(1) + f"test {name} ... before the crash\n", report,
+                    status=-signal.SIGSEGV)
+
+    def test_a_stack_overflow_is_reported_like_any_crash(self):
+        # The report is written on the check thread's alternate signal stack: its own stack is
+        # used up.
+        name = "faults::overflows_stack"
+        report = f"\nthread '{name}' ({ANY}) crashed with signal SIGSEGV (invalid memory reference)\n"
+        for args in ([], ["--no-capture"]):
+            with self.subTest(args=args):
+                self.assertOutputLike(
+                    run(FAULTS, "--test-threads", "1", *args, "--exact", name),
+                    header(1) + f"test {name} ... before the overflow\n", report,
                     status=-signal.SIGSEGV)
 
     def test_every_result_before_the_crash_is_written(self):

@@ -12,7 +12,7 @@ SUITE = "fixtures/fault_suite.cpp"
 FIRST_ABORT_AT = call_site(SUITE, 'velk::abort("first abort")', "velk::abort(")
 SECOND_ABORT_AT = call_site(SUITE, 'velk::abort("second abort while unwinding")', "velk::abort(")
 SIGABRT = -signal.SIGABRT
-FAULT_CHECKS = 9  # the checks of velk-fixture-faults
+FAULT_CHECKS = 10  # the checks of velk-fixture-faults
 
 
 def run_fault(name, *args):

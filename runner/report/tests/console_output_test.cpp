@@ -11,14 +11,7 @@
 namespace velk {
 namespace {
 
-// Records writes and flushes in order, so the test can see that every piece is flushed.
-class RecordingStream final : public OutputStream {
- public:
-  void write(std::string_view bytes) override { events.emplace_back(bytes); }
-  void flush() override { events.emplace_back("<flush>"); }
-
-  std::vector<std::string> events;
-};
+using testing::RecordingStream;
 
 TEST(ConsoleOutput, PlainDestinationWritesWordsUncolouredAndFlushesEachPiece) {
   RecordingStream stream;
@@ -49,6 +42,44 @@ TEST(ConsoleOutput, ResetFollowsEvenWithoutForegroundSequence) {
   EXPECT_EQ(stream.text(), "ok\x1b[0m");
 }
 
+TEST(ConsoleOutput, AHeldLineGoesOutInOneWrite) {
+  RecordingStream stream;
+  ConsoleOutput out(stream);
+  {
+    ConsoleOutput::HeldLine line(out);
+    out.write_text("test a ... ");
+    out.write_colored("ok", TermColor::Green, true);
+    out.write_text("\n");
+    EXPECT_TRUE(stream.events.empty());
+    line.write();
+  }
+  out.write_text("after");
+  EXPECT_EQ(stream.events,
+            (std::vector<std::string>{"test a ... ok\n", "<flush>", "after", "<flush>"}));
+}
+
+TEST(ConsoleOutput, AColouredWordInAHeldLineFollowsWhatWasGatheredBeforeIt) {
+  testing::MemoryColorConsole console;
+  ConsoleOutput::HeldLine line(console.out);
+  console.out.write_text("test a ... ");
+  console.out.write_colored("ok", TermColor::Green, true);
+  EXPECT_EQ(console.text(), "test a ... \x1b[32mok\x1b[0m");
+  console.out.write_text("\n");
+  line.write();
+  EXPECT_EQ(console.text(), "test a ... \x1b[32mok\x1b[0m\n");
+}
+
+TEST(ConsoleOutput, AHeldLineLeftUnwrittenIsDropped) {
+  RecordingStream stream;
+  ConsoleOutput out(stream);
+  {
+    ConsoleOutput::HeldLine line(out);
+    out.write_text("half a line");
+  }
+  out.write_text("next\n");
+  EXPECT_EQ(stream.events, (std::vector<std::string>{"next\n", "<flush>"}));
+}
+
 class FailingStream final : public OutputStream {
  public:
   void write(std::string_view) override { throw OutputError::from_errno(28); }
@@ -60,6 +91,9 @@ TEST(ConsoleOutput, WriteErrorsPropagate) {
   ConsoleOutput out(stream);
   EXPECT_THROW(out.write_text("x"), OutputError);
   EXPECT_THROW(out.write_colored("ok", TermColor::Green, true), OutputError);
+  ConsoleOutput::HeldLine line(out);
+  out.write_text("x");
+  EXPECT_THROW(line.write(), OutputError);
 }
 
 // A listing's standard output: gathered into blocks, written whole at the end or when a block is

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "runner/report/tests/writer_test_support.h"
 
@@ -118,6 +119,27 @@ TEST_F(PrettyTest, SeveralThreadsWriteHeadWithResult) {
             "test c has been running for over 60 seconds\n"
             "test b - should panic ... ok\n"
             "test a ... FAILED\n");
+}
+
+// One write(2) per piece that must be seen on its own: the head of a check run alone as it
+// starts, then the rest of its line; a whole line when several checks run at once.
+TEST(PrettyWrites, EachResultLineGoesOutInOneWrite) {
+  struct Case {
+    ConsoleSettings settings;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {{}, {"test a ... ", "<flush>", "ok\n", "<flush>"}},
+      {{.multithreaded = true}, {"test a ... ok\n", "<flush>"}},
+      {{.time_limits = TimeLimits{}}, {"test a ... ", "<flush>", "ok <0.003s>\n", "<flush>"}},
+  };
+  for (const Case& c : cases) {
+    RecordingStream stream;
+    ConsoleOutput out(stream);
+    PrettyReportWriter pretty(out, c.settings);
+    RunScript(pretty).run(result(check("a"), TestOutcome::ok(), "", 2700us));
+    EXPECT_EQ(stream.events, c.events);
+  }
 }
 
 TEST_F(PrettyTest, StillRunningUsesTheConfiguredTime) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runner/report/console_output.h"
 #include "runner/run/kept_storage.h"
@@ -41,6 +43,15 @@ inline CheckBuilder check(std::string name) { return CheckBuilder(std::move(name
 
 CheckResult result(const TestDescriptor& check, TestOutcome outcome, std::string output = {},
                    std::optional<nanoseconds> exec_time = std::nullopt);
+
+// Records writes and flushes in order, so that a test sees how text reaches the destination.
+class RecordingStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override { events.emplace_back(bytes); }
+  void flush() override { events.emplace_back("<flush>"); }
+
+  std::vector<std::string> events;
+};
 
 // A console destination that keeps everything in memory, without a terminal.
 struct MemoryConsole {

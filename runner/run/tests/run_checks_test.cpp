@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -52,6 +54,42 @@ TEST(RunChecks, OneThreadReportsEachCheckBeforeTheNextStarts) {
   EXPECT_EQ(counters.failures.size(), 1u);
   EXPECT_EQ(counters.ignores.size(), 1u);
   EXPECT_TRUE(counters.elapsed.has_value());
+}
+
+// Whether a thread of this process has `name` as its kernel name.
+bool thread_named(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) return true;
+  }
+  return false;
+}
+
+// The next check's thread is made while a check runs, but runs its body only once the writer has
+// been told that it started, after the result before it.
+TEST(RunChecks, OneThreadMakesTheNextThreadEarlyButHoldsItsBodyUntilItsTurn) {
+  static RecordingWriter* writer_seen = nullptr;
+  static bool next_thread_seen = false;
+  static std::vector<std::string> events_seen_by_second;
+  const std::vector<CheckEntry> entries = {
+      check("m::first",
+            [] {
+              for (int i = 0; i < 10000 && !next_thread_seen; ++i) {
+                next_thread_seen = thread_named("m::second");
+                if (!next_thread_seen) std::this_thread::sleep_for(1ms);
+              }
+            }),
+      check("m::second", [] { events_seen_by_second = writer_seen->events; }),
+  };
+  RecordingWriter writer;
+  writer_seen = &writer;
+  EXPECT_TRUE(run_checks({}, entries, writer, threads(1)).passed);
+  EXPECT_TRUE(next_thread_seen);
+  EXPECT_EQ(
+      events_seen_by_second,
+      (std::vector<std::string>{"run_started 2", "started m::first",
+                                "finished m::first ok (passed before: 0)", "started m::second"}));
 }
 
 TEST(RunChecks, RunsEachCheckOnAThreadNamedAfterIt) {

@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
 
 #include "runner/run/check_thread.h"
+#include "runner/support/crash_report.h"
+#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {
@@ -44,18 +47,27 @@ bool faulted(int status) {
   return WIFSIGNALED(status) ? WTERMSIG(status) == SIGSEGV : WEXITSTATUS(status) != 0;
 }
 
-TEST(StackPool, TheLowestPageOfAStackIsAGuard) {
+// Writes one byte at `address`; the process ends there when the page is a guard.
+[[noreturn]] void touch_and_exit(std::byte* address) {
+  *reinterpret_cast<volatile char*>(address) = 1;
+  std::exit(0);
+}
+
+TEST(StackPool, GuardPagesLieBelowTheUsablePartAndBelowTheSignalStack) {
   StackPool pool;
   ThreadStack stack;
   ASSERT_EQ(pool.take(64 * kKiB, stack), 0);
-  EXPECT_EQ(static_cast<std::byte*>(stack.usable_low()) - stack.low,
-            static_cast<std::ptrdiff_t>(sysconf(_SC_PAGESIZE)));
-  EXPECT_EXIT(
-      {
-        *reinterpret_cast<volatile char*>(static_cast<std::byte*>(stack.usable_low()) - 1) = 1;
-        std::exit(0);
-      },
-      faulted, "");
+  auto* const usable_low = static_cast<std::byte*>(stack.usable_low());
+  auto* const signal_low = static_cast<std::byte*>(stack.signal_stack());
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(signal_low - stack.low, static_cast<std::ptrdiff_t>(page));
+  EXPECT_GE(usable_low - signal_low,
+            static_cast<std::ptrdiff_t>(ThreadStack::kSignalStackBytes + page));
+  EXPECT_EXIT(touch_and_exit(usable_low - 1), faulted, "");
+  EXPECT_EXIT(touch_and_exit(signal_low - 1), faulted, "");
+  // The signal stack itself is writable from end to end.
+  signal_low[0] = std::byte{1};
+  signal_low[ThreadStack::kSignalStackBytes - 1] = std::byte{1};
   pool.give_back(stack);
 }
 
@@ -171,6 +183,88 @@ TEST(CheckThread, AThreadCanUseAllTheStackItAskedFor) {
     ASSERT_EQ(thread.start(size, descend_from_here, &descent), 0);
     thread.join();
     EXPECT_GT(descent.frames, 0u);
+  }
+}
+
+struct SignalStackSeen {
+  StackSeen stack;
+  stack_t alternate{};
+};
+
+void* record_signal_stack(void* out) {
+  auto& seen = *static_cast<SignalStackSeen*>(out);
+  seen.stack = own_stack();
+  sigaltstack(nullptr, &seen.alternate);
+  return nullptr;
+}
+
+// Its size is of this test alone, so the stack is mapped for it.
+constexpr std::size_t kSignalStackTestSize = 3 * 1024 * kKiB + 12 * kKiB;
+
+TEST(CheckThread, RunsWithTheSignalStackBelowItsStackAsAlternateStack) {
+  SignalStackSeen seen;
+  CheckThread thread;
+  ASSERT_EQ(thread.start(kSignalStackTestSize, record_signal_stack, &seen), 0);
+  thread.join();
+  EXPECT_FALSE(seen.alternate.ss_flags & SS_DISABLE);
+  EXPECT_EQ(seen.alternate.ss_size, ThreadStack::kSignalStackBytes);
+  // Between the two guard pages under the thread's own stack, outside the part it runs on.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto* const stack_low = static_cast<const std::byte*>(seen.stack.low);
+  const auto* const signal_low = static_cast<const std::byte*>(seen.alternate.ss_sp);
+  EXPECT_LE(signal_low + ThreadStack::kSignalStackBytes + page, stack_low);
+  EXPECT_GE(signal_low + ThreadStack::kSignalStackBytes + 2 * page, stack_low);
+}
+
+// Recurses until the stack runs out; the volatile limit keeps the compiler from seeing that the
+// recursion never ends.
+volatile int g_depth_limit = 1 << 30;
+
+int overflow(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_depth_limit) return 0;
+  return overflow(depth + 1) + frame[0];
+}
+
+void* overflow_named(void*) {
+  set_current_thread_name("pool::recurses");
+  overflow(0);
+  return nullptr;
+}
+
+void* crash_named(void*) {
+  set_current_thread_name("pool::crashes");
+  raise(SIGBUS);
+  return nullptr;
+}
+
+// The handler runs on the signal stack: with the thread's own stack used up, nothing else could
+// hold its frame. Crashes on a stack that an earlier thread used are reported the same way.
+TEST(CheckThreadDeathTest, ACrashOnAPooledStackIsReportedStackOverflowIncluded) {
+  struct Case {
+    void* (*routine)(void*);
+    const char* report;
+    int signal;
+  };
+  const Case cases[] = {
+      {overflow_named, "\nthread 'pool::recurses' \\([0-9]+\\) crashed with signal SIGSEGV",
+       SIGSEGV},
+      {crash_named, "\nthread 'pool::crashes' \\([0-9]+\\) crashed with signal SIGBUS", SIGBUS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    EXPECT_EXIT(
+        {
+          install_crash_reports();
+          CheckThread thread;
+          SignalStackSeen before;
+          thread.start(256 * kKiB, record_signal_stack, &before);
+          thread.join();
+          thread.start(256 * kKiB, c.routine, nullptr);
+          thread.join();
+        },
+        testing::KilledBySignal(c.signal), c.report);
   }
 }
 
