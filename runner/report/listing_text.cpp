@@ -1,5 +1,7 @@
 #include "runner/report/listing_text.h"
 
+#include <cstring>
+
 namespace velk {
 namespace {
 
@@ -20,10 +22,16 @@ std::string listed_line(const TestDescriptor& check, std::string_view kind_word)
 
 void append_listed_line(std::string& text, const TestDescriptor& check,
                         std::string_view kind_word) {
-  text += check.name;
-  text += ": ";
-  text += kind_word;
-  text += '\n';
+  // One growth and plain copies: a listing formats every entry of the registry.
+  const std::size_t at = text.size();
+  text.resize(at + check.name.size() + 2 + kind_word.size() + 1);
+  char* out = text.data() + at;
+  std::memcpy(out, check.name.data(), check.name.size());
+  out += check.name.size();
+  *out++ = ':';
+  *out++ = ' ';
+  std::memcpy(out, kind_word.data(), kind_word.size());
+  out[kind_word.size()] = '\n';
 }
 
 std::string listing_totals(const ListingCounts& counts) {

@@ -50,8 +50,12 @@ struct DeclaredCheck {
   bool ignore() const { return has(kIgnore); }
   bool abort_expected() const { return has(kShouldAbort); }
 
-  // The entry as it was declared.
+  // The entry as it was declared, and its descriptor alone.
   CheckEntry entry() const;
+  TestDescriptor descriptor() const;
+  // Makes `check` this record's descriptor, reusing what it already holds: a listing describes
+  // every check into one descriptor, and the checks of one file share their path.
+  void describe(TestDescriptor& check) const;
 };
 static_assert(sizeof(DeclaredCheck) == 40, "a declared record is read by the hundred thousand");
 

@@ -37,9 +37,20 @@ class RegistryView {
                         : entries_[i].descriptor.should_abort.expected();
   }
 
-  // The whole entry at `i`.
+  // The whole entry at `i`, or its descriptor alone.
   CheckEntry entry(std::size_t i) const {
     return is_declared_ ? declared_[i].entry() : entries_[i];
+  }
+  TestDescriptor descriptor(std::size_t i) const {
+    return is_declared_ ? declared_[i].descriptor() : entries_[i].descriptor;
+  }
+  // Makes `check` the descriptor at `i`, reusing what it holds (DeclaredCheck::describe).
+  void describe(std::size_t i, TestDescriptor& check) const {
+    if (is_declared_) {
+      declared_[i].describe(check);
+    } else {
+      check = entries_[i].descriptor;
+    }
   }
 
  private:

@@ -391,12 +391,19 @@ bool checks_left_running() { return !abandoned_checks().slots.empty(); }
 void list_checks(const RunOptions& options, const RegistryView& registry, ReportWriter& writer) {
   writer.listing_started();
   ListingCounts counts;
-  for (const SelectedEntry& selected : select_checks(options, registry)) {
+  // Entry by entry: a listing of a large registry holds no selection, and each line goes out as its
+  // entry is read.
+  const Selector selector(options);
+  TestDescriptor listed;
+  for (std::size_t i = 0; i < registry.size(); ++i) {
+    const std::optional<SelectedEntry> chosen = selector.select(registry, i);
+    if (!chosen) continue;
+    const SelectedEntry& selected = *chosen;
     const bool benchmark = registry.is_benchmark(selected.index);
     ++(benchmark ? counts.benchmarks : counts.tests);
     if (selected.ignore) ++counts.ignored;
     const std::string_view kind_word = benchmark ? "benchmark" : "test";
-    TestDescriptor listed = registry.entry(selected.index).descriptor;
+    registry.describe(selected.index, listed);
     listed.ignore = selected.ignore;
     writer.check_listed(listed, kind_word);
   }

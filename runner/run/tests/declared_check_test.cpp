@@ -52,6 +52,13 @@ TEST(DeclaredCheck, GivesBackTheEntryAsDeclared) {
     EXPECT_EQ(record.has(DeclaredCheck::kWhole), c.whole) << c.what;
     const CheckEntry entry = record.entry();
     EXPECT_EQ(entry.descriptor, c.entry.descriptor) << c.what;
+    EXPECT_EQ(record.descriptor(), c.entry.descriptor) << c.what;
+    // Described over whatever the descriptor held before: another check, with a message.
+    TestDescriptor reused = kAbortsWith.descriptor;
+    reused.ignore_message = "slow";
+    reused.name_fill = NameFill::RightFill;
+    record.describe(reused);
+    EXPECT_EQ(reused, c.entry.descriptor) << c.what;
     EXPECT_EQ(entry.body.run_check, c.entry.body.run_check) << c.what;
     EXPECT_EQ(entry.body.run_benchmark, c.entry.body.run_benchmark) << c.what;
     EXPECT_EQ(record.is_benchmark(), c.entry.body.is_benchmark()) << c.what;
