@@ -18,8 +18,12 @@ class RegistryView {
  public:
   RegistryView(std::span<const CheckEntry> entries) : entries_(entries) {}
   RegistryView(const std::vector<CheckEntry>& entries) : entries_(entries) {}
+  // Declared records put in name order, without two of one name (order_by_name).
   explicit RegistryView(std::span<const DeclaredCheck> declared)
       : declared_(declared), is_declared_(true) {}
+
+  // Whether the names rise strictly from first to last, so that a name can be looked up.
+  bool in_name_order() const { return is_declared_; }
 
   std::size_t size() const { return is_declared_ ? declared_.size() : entries_.size(); }
 

@@ -35,8 +35,46 @@ std::optional<SelectedEntry> Selector::select(const RegistryView& registry,
                        options_.ignored_mode == IgnoredMode::Exclude && ignore};
 }
 
+namespace {
+
+// The positions of the entries named exactly by `names`, in registry order, looked up in a
+// registry in name order: a run of a few named checks (a supervisor's shard, a check run from an
+// editor) reads a few dozen names of a large registry instead of all of them.
+std::vector<std::size_t> positions_of(const std::vector<std::string>& names,
+                                      const RegistryView& registry) {
+  std::vector<std::size_t> positions;
+  positions.reserve(names.size());
+  for (const std::string& name : names) {
+    std::size_t low = 0;
+    std::size_t high = registry.size();
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (registry.name(middle) < name) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (low < registry.size() && registry.name(low) == name) positions.push_back(low);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+}  // namespace
+
 std::vector<SelectedEntry> select_checks(const RunOptions& options, const RegistryView& registry) {
   const Selector selector(options);
+  if (options.exact && !options.filters.empty() && registry.in_name_order()) {
+    std::vector<SelectedEntry> selected;
+    for (const std::size_t i : positions_of(options.filters, registry)) {
+      if (const std::optional<SelectedEntry> entry = selector.select(registry, i)) {
+        selected.push_back(*entry);
+      }
+    }
+    return selected;
+  }
   std::vector<SelectedEntry> selected;
   // Room for every entry up front: a large block is mapped, not touched, so the pages that no
   // selected entry reaches cost nothing, and the list is never copied as it grows.

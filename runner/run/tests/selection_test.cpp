@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/run/declared_check.h"
+
 namespace velk {
 namespace {
 
@@ -60,6 +62,47 @@ TEST(SelectChecks, IncludeAndOnlyClearTheIgnoreFlag) {
     }
   }
   EXPECT_TRUE(select_checks({}, entries)[1].ignore);
+}
+
+// Declared records in name order: exact names are looked up rather than matched against every
+// entry, and select what matching would.
+TEST(SelectChecks, ExactNamesInADeclaredRegistrySelectWhatMatchingWould) {
+  std::vector<DeclaredCheck> records;
+  for (const std::string_view name : {"a::one", "a::two", "b::aborts", "b::ignored", "c::last"}) {
+    DeclaredCheck record{.name = name};
+    if (name == "b::aborts") record.flags = DeclaredCheck::kShouldAbort;
+    if (name == "b::ignored") record.flags = DeclaredCheck::kIgnore;
+    records.push_back(record);
+  }
+  const RegistryView declared{std::span<const DeclaredCheck>(records)};
+  std::vector<CheckEntry> entries;
+  for (const DeclaredCheck& record : records) {
+    CheckEntry entry;
+    entry.descriptor.name = record.name;
+    entry.descriptor.ignore = record.ignore();
+    if (record.abort_expected())
+      entry.descriptor.should_abort.kind = AbortExpectation::Kind::Expected;
+    entries.push_back(entry);
+  }
+  const RegistryView matched(entries);
+  ASSERT_TRUE(declared.in_name_order());
+  ASSERT_FALSE(matched.in_name_order());
+  const RunOptions cases[] = {
+      {.filters = {"c::last", "a::one", "zzz", "a::one", "a::"}, .exact = true},
+      {.filters = {"a::two", "b::aborts"}, .exact = true, .exclude_expected_abort = true},
+      {.filters = {"b::ignored", "a::one"}, .exact = true, .ignored_mode = IgnoredMode::Only},
+      {.filters = {"b::ignored", "a::one", ""}, .exact = true, .skip = {"a::one"}},
+      {.filters = {"before::all", "z::after"}, .exact = true},
+  };
+  for (const RunOptions& options : cases) {
+    const std::vector<SelectedEntry> looked_up = select_checks(options, declared);
+    const std::vector<SelectedEntry> scanned = select_checks(options, matched);
+    ASSERT_EQ(looked_up.size(), scanned.size()) << options.filters.front();
+    for (std::size_t i = 0; i < looked_up.size(); ++i) {
+      EXPECT_EQ(looked_up[i].index, scanned[i].index) << options.filters.front();
+      EXPECT_EQ(looked_up[i].ignore, scanned[i].ignore) << options.filters.front();
+    }
+  }
 }
 
 }  // namespace
