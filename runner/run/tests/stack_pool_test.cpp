@@ -14,6 +14,7 @@
 
 #include "runner/run/check_thread.h"
 #include "runner/support/crash_report.h"
+#include "runner/support/tests/exhaust_stack.h"
 #include "runner/support/thread_name.h"
 
 namespace velk {
@@ -216,20 +217,9 @@ TEST(CheckThread, RunsWithTheSignalStackBelowItsStackAsAlternateStack) {
   EXPECT_GE(signal_low + ThreadStack::kSignalStackBytes + 2 * page, stack_low);
 }
 
-// Recurses until the stack runs out; the volatile limit keeps the compiler from seeing that the
-// recursion never ends.
-volatile int g_depth_limit = 1 << 30;
-
-int overflow(int depth) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(depth);
-  if (depth == g_depth_limit) return 0;
-  return overflow(depth + 1) + frame[0];
-}
-
 void* overflow_named(void*) {
   set_current_thread_name("pool::recurses");
-  overflow(0);
+  velk::test_support::exhaust_stack();
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 
+#include "runner/support/tests/exhaust_stack.h"
 #include "runner/support/thread_name.h"
 
 namespace velk {
@@ -39,21 +40,10 @@ TEST(CrashReport, IsCutToTheRoomGiven) {
   EXPECT_EQ(report("m::check", 7, SIGSEGV, 12), "\nthread 'm::");
 }
 
-// Recurses until the stack runs out; the volatile array keeps every frame real, and the volatile
-// limit keeps the compiler from seeing that the recursion never ends.
-volatile int g_depth_limit = 1 << 30;
-
-int overflow(int depth) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(depth);
-  if (depth == g_depth_limit) return 0;
-  return overflow(depth + 1) + frame[0];
-}
-
 void* overflow_with_crash_stack(void*) {
   set_current_thread_name("m::recurses");
   CrashStack crash_stack;
-  overflow(0);
+  velk::test_support::exhaust_stack();
   return nullptr;
 }
 
