@@ -41,12 +41,9 @@ class RegistryView {
                         : entries_[i].descriptor.should_abort.expected();
   }
 
-  // The whole entry at `i`, or its descriptor alone.
+  // The whole entry at `i`.
   CheckEntry entry(std::size_t i) const {
     return is_declared_ ? declared_[i].entry() : entries_[i];
-  }
-  TestDescriptor descriptor(std::size_t i) const {
-    return is_declared_ ? declared_[i].descriptor() : entries_[i].descriptor;
   }
   // Makes `check` the descriptor at `i`, reusing what it holds (DeclaredCheck::describe).
   void describe(std::size_t i, TestDescriptor& check) const {
