@@ -432,8 +432,10 @@ class FixtureStreamTwoThreads(JsonTestCase):
 
     def test_no_capture(self):
         result = json_run(FIXTURES, "--test-threads", "2", "--no-capture")
-        json_only = b"".join(l + b"\n" for l in result.stdout.split(b"\n")[:-1]
-                             if l.startswith(b"{ "))
+        # A check's own output may stand before a JSON line on the same output line (a puts is
+        # two writes, and the other thread's line can come between them), never inside one.
+        json_only = b"".join(l[l.index(b'{ "type": '):] + b"\n"
+                             for l in result.stdout.split(b"\n")[:-1] if b'{ "type": ' in l)
         values = self.assertJsonStream(json_only)
         self.assertNotIn(b'"stdout"', json_only)
         self.assertEqual(len(values), 2 + 2 * len(SUITE_NAMES))
