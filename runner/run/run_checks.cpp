@@ -40,16 +40,12 @@ std::optional<std::uint64_t> decide_seed(const RunOptions& options) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
+// Shuffles the jobs where they are: a large run holds no second list of them, nor of their names.
 void shuffle_jobs(std::vector<CheckJob>& jobs, const RegistryView& registry, std::uint64_t seed) {
-  std::vector<std::string> names;
-  names.reserve(jobs.size());
-  for (const CheckJob& job : jobs) names.emplace_back(registry.name(job.index));
-  std::vector<CheckJob> shuffled;
-  shuffled.reserve(jobs.size());
-  for (const std::size_t position : shuffled_positions(seed, names)) {
-    shuffled.push_back(std::move(jobs[position]));
-  }
-  jobs = std::move(shuffled);
+  NameDigest digest;
+  for (const CheckJob& job : jobs) digest.add(registry.name(job.index));
+  shuffle_by_seed(seed, digest.value(), jobs.size(),
+                  [&](std::size_t i, std::size_t j) { std::swap(jobs[i], jobs[j]); });
 }
 
 // A check on its way through the scheduler. Owned by the controlling thread, which creates the

@@ -5,17 +5,19 @@
 
 namespace velk {
 
-std::uint64_t fnv1a_digest(const std::vector<std::string>& names) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  const auto mix = [&](unsigned char byte) {
-    hash ^= byte;
-    hash *= 0x100000001b3ULL;
+void NameDigest::add(std::string_view name) {
+  const auto mix = [this](unsigned char byte) {
+    hash_ ^= byte;
+    hash_ *= 0x100000001b3ULL;
   };
-  for (const std::string& name : names) {
-    for (const char c : name) mix(static_cast<unsigned char>(c));
-    mix(0);  // a separator, so that ["ab", "c"] and ["a", "bc"] differ
-  }
-  return hash;
+  for (const char c : name) mix(static_cast<unsigned char>(c));
+  mix(0);
+}
+
+std::uint64_t fnv1a_digest(const std::vector<std::string_view>& names) {
+  NameDigest digest;
+  for (const std::string_view name : names) digest.add(name);
+  return digest.value();
 }
 
 std::uint64_t splitmix64(std::uint64_t value) {
@@ -26,16 +28,11 @@ std::uint64_t splitmix64(std::uint64_t value) {
 }
 
 std::vector<std::size_t> shuffled_positions(std::uint64_t seed,
-                                            const std::vector<std::string>& names) {
+                                            const std::vector<std::string_view>& names) {
   std::vector<std::size_t> order(names.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  const std::uint64_t digest = fnv1a_digest(names);
-  std::uint64_t value = seed;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    value = splitmix64(value ^ digest);
-    const std::size_t j = i + static_cast<std::size_t>(value % (order.size() - i));
-    std::swap(order[i], order[j]);
-  }
+  shuffle_by_seed(seed, fnv1a_digest(names), order.size(),
+                  [&](std::size_t i, std::size_t j) { std::swap(order[i], order[j]); });
   return order;
 }
 
