@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "runner/run/check_execution.h"
 #include "runner/run/completion_queue.h"
