@@ -52,27 +52,23 @@ class AbortOnAThreadTheCheckStarted(E2ETestCase):
 
 
 class CrashBySignal(E2ETestCase):
-    def test_shows_the_captured_output_then_names_the_check_and_the_signal(self):
-        name = "faults::segfault"
+    def assertSegfaultReported(self, name, printed):
+        """With capture on and off: the check's output, then the report naming it and SIGSEGV."""
         report = f"\nthread '{name}' ({ANY}) crashed with signal SIGSEGV (invalid memory reference)\n"
         for args in ([], ["--no-capture"]):
             with self.subTest(args=args):
                 self.assertOutputLike(
                     run(FAULTS, "--test-threads", "1", *args, "--exact", name),
-                    header(1) + f"test {name} ... before the crash\n", report,
+                    header(1) + f"test {name} ... {printed}\n", report,
                     status=-signal.SIGSEGV)
+
+    def test_shows_the_captured_output_then_names_the_check_and_the_signal(self):
+        self.assertSegfaultReported("faults::segfault", "before the crash")
 
     def test_a_stack_overflow_is_reported_like_any_crash(self):
         # The report is written on the check thread's alternate signal stack: its own stack is
         # used up.
-        name = "faults::overflows_stack"
-        report = f"\nthread '{name}' ({ANY}) crashed with signal SIGSEGV (invalid memory reference)\n"
-        for args in ([], ["--no-capture"]):
-            with self.subTest(args=args):
-                self.assertOutputLike(
-                    run(FAULTS, "--test-threads", "1", *args, "--exact", name),
-                    header(1) + f"test {name} ... before the overflow\n", report,
-                    status=-signal.SIGSEGV)
+        self.assertSegfaultReported("faults::overflows_stack", "before the overflow")
 
     def test_every_result_before_the_crash_is_written(self):
         # The check after a finished one may get its thread while the finished one's result is
