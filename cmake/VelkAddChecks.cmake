@@ -49,13 +49,15 @@ set(batch_count 0)
 
 function(add_check_test test_name labels disabled)  # ARGN: the check names to run
   bracket("${TEST_PREFIX}${test_name}" quoted_test)
-  set(command "add_test(${quoted_test} ${executable} --exact")
+  # The extra arguments go first and the names after "--", so that a check named like an option
+  # ("--include-ignored", "--skip") is still a name to match exactly.
+  set(command "add_test(${quoted_test} ${executable}${extra} --exact --")
   foreach(name IN LISTS ARGN)
     string(REPLACE "<VELK_SEMICOLON>" ";" name "${name}")
     bracket("${name}" quoted)
     string(APPEND command " ${quoted}")
   endforeach()
-  string(APPEND command "${extra})\n")
+  string(APPEND command ")\n")
   list(REMOVE_DUPLICATES labels)
   string(APPEND command "set_tests_properties(${quoted_test} PROPERTIES LABELS \"${labels}\""
          " WORKING_DIRECTORY ${working_directory}")

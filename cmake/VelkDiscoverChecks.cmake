@@ -10,8 +10,9 @@
 # Adds one CTest test per check of a runner executable, so that ctest -R, -L, -j and IDE test
 # explorers work per check. The checks are read from the executable's JSON listing, after each
 # build (POST_BUILD, the default) or when ctest starts (PRE_TEST, for executables that cannot run
-# on the build machine at build time). Each test runs the executable with --exact and the check's
-# name; ignored checks are added disabled; labels say the kind: unit, doc_example or benchmark.
+# on the build machine at build time). Each test runs the executable with EXTRA_ARGS, then
+# --exact -- and the check's name (after "--", a name that looks like an option is still a name);
+# ignored checks are added disabled; labels say the kind: unit, doc_example or benchmark.
 # With BATCH_SIZE n, n checks share one test (one process), named after its first and last check.
 
 set(_VELK_ADD_CHECKS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/VelkAddChecks.cmake")

@@ -101,6 +101,8 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   SessionEnd end;
   std::vector<std::string> argv = settings.command;
   argv.emplace_back("--exact");
+  // Names are filters whatever they look like: a check may be named "--skip".
+  argv.emplace_back("--");
   argv.insert(argv.end(), names.begin(), names.end());
   std::optional<ChildProcess> child = ChildProcess::start(argv, settings.env, end.start_error);
   if (!child) {
