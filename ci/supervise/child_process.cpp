@@ -45,29 +45,6 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
   return env;
 }
 
-std::string signal_name(int signal) {
-  static constexpr std::array<std::pair<int, const char*>, 14> kNames{{
-      {SIGSEGV, "SIGSEGV"},
-      {SIGBUS, "SIGBUS"},
-      {SIGFPE, "SIGFPE"},
-      {SIGILL, "SIGILL"},
-      {SIGABRT, "SIGABRT"},
-      {SIGKILL, "SIGKILL"},
-      {SIGTERM, "SIGTERM"},
-      {SIGINT, "SIGINT"},
-      {SIGQUIT, "SIGQUIT"},
-      {SIGPIPE, "SIGPIPE"},
-      {SIGTRAP, "SIGTRAP"},
-      {SIGHUP, "SIGHUP"},
-      {SIGSYS, "SIGSYS"},
-      {SIGXCPU, "SIGXCPU"},
-  }};
-  for (const auto& [number, name] : kNames) {
-    if (number == signal) return name;
-  }
-  return "signal " + std::to_string(signal);
-}
-
 std::string describe(const ExitState& state) {
   if (state.signaled) return "killed by signal " + signal_name(state.code);
   return "exit status " + std::to_string(state.code);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ci/supervise/signal_name.h"
+
 namespace velk::ci {
 
 // How a child process ended.
@@ -16,9 +18,6 @@ struct ExitState {
 
   bool exited_with(int status) const { return !signaled && code == status; }
 };
-
-// The signal's name ("SIGSEGV"), or "signal {n}" for one without a usual name.
-std::string signal_name(int signal);
 
 // "exit status 3" / "killed by signal SIGKILL".
 std::string describe(const ExitState& state);
