@@ -4,9 +4,11 @@
 #include <unistd.h>
 #include <utime.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "ci/options/ci_options.h"
@@ -88,7 +90,11 @@ int run_ci(std::span<const std::string> args) {
   if (!parsed.options) return fail(parsed.error);
   const CiOptions& options = *parsed.options;
   if (options.help) {
-    std::fputs(ci_usage_text().c_str(), stdout);
+    errno = 0;
+    if (std::fputs(ci_usage_text().c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      return fail(std::string("cannot write the usage text: ") +
+                  std::strerror(errno ? errno : EIO));
+    }
     return kAllPassed;
   }
 
@@ -144,6 +150,11 @@ int run_ci(std::span<const std::string> args) {
   if (options.trace && !TraceFile(*options.trace, facts).write(records)) reports_written = false;
 
   if (premature) ::unlink(premature->c_str());
+  // A console report that could not be written is a report lost, as a JUnit file would be.
+  if (const int error = console.write_error(); error != 0) {
+    std::fprintf(stderr, "error: cannot write the console report: %s\n", std::strerror(error));
+    reports_written = false;
+  }
   if (!reports_written) return kCannotRun;
   const bool passed =
       std::all_of(records.checks.begin(), records.checks.end(),

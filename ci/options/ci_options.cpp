@@ -23,7 +23,13 @@ std::string set_timeout(CiOptions& options, std::string_view text) {
       !std::isfinite(seconds) || seconds > 1e9) {
     return "--timeout takes a positive number of seconds, not `" + std::string(text) + "`";
   }
-  options.timeout = std::chrono::nanoseconds(static_cast<long long>(seconds * 1e9));
+  // Time is counted in nanoseconds; a limit that would round to none is refused rather than
+  // silently becoming no limit at all.
+  const long long nanoseconds = std::llround(seconds * 1e9);
+  if (nanoseconds < 1) {
+    return "--timeout takes at least a nanosecond (1e-9 seconds), not `" + std::string(text) + "`";
+  }
+  options.timeout = std::chrono::nanoseconds(nanoseconds);
   return "";
 }
 

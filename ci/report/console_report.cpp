@@ -1,12 +1,15 @@
 #include "ci/report/console_report.h"
 
+#include <cerrno>
+
 #include "ci/report/console_text.h"
 
 namespace velk::ci {
 
 void ConsoleReport::put(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+  if ((std::fflush(out_) != 0 || !written) && write_error_ == 0) write_error_ = errno ? errno : EIO;
 }
 
 void ConsoleReport::run_started(std::size_t checks, unsigned repetitions) {

@@ -20,6 +20,9 @@ class ConsoleReport : public RunObserver {
   void check_finished(const CheckRecord& record) override;
   void runner_restarted(const std::string& reason, std::size_t rerun) override;
   void finish(const RunRecords& records);
+  // The error number of the first write to `out` that failed (a full disk, a closed reader), or
+  // 0. The run goes on without its console; the caller decides what the failure costs.
+  int write_error() const { return write_error_; }
 
  private:
   void put(const std::string& text);
@@ -29,6 +32,7 @@ class ConsoleReport : public RunObserver {
   Shard shard_;
   bool show_output_;
   unsigned repetitions_ = 1;
+  int write_error_ = 0;
 };
 
 }  // namespace velk::ci

@@ -24,6 +24,15 @@ TEST(CiOptions, ReadsEveryOptionAndTheRunnerAfterTheSeparator) {
   EXPECT_EQ(options.runner, (std::vector<std::string>{"./runner", "--timeout", "filter"}));
 }
 
+TEST(CiOptions, ATimeLimitNearTheNanosecondStaysPositive) {
+  for (const auto& [text, nanoseconds] :
+       {std::pair{"1e-9", 1}, std::pair{"1.4e-9", 1}, std::pair{"0.0000000026", 3}}) {
+    const ParsedOptions parsed = parse({"--timeout", text, "--", "r"});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->timeout, std::chrono::nanoseconds(nanoseconds)) << text;
+  }
+}
+
 TEST(CiOptions, RejectsWhatCannotBeMeant) {
   const struct {
     std::vector<std::string> args;
@@ -32,6 +41,10 @@ TEST(CiOptions, RejectsWhatCannotBeMeant) {
       {{"--timeout", "0", "--", "r"}, "--timeout takes a positive number of seconds, not `0`"},
       {{"--timeout", "1s", "--", "r"}, "--timeout takes a positive number of seconds, not `1s`"},
       {{"--timeout", "nan", "--", "r"}, "--timeout takes a positive number of seconds, not `nan`"},
+      {{"--timeout", "1e-10", "--", "r"},
+       "--timeout takes at least a nanosecond (1e-9 seconds), not `1e-10`"},
+      {{"--timeout", "4e-10", "--", "r"},
+       "--timeout takes at least a nanosecond (1e-9 seconds), not `4e-10`"},
       {{"--repeat", "0", "--", "r"}, "--repeat takes a count from 1 to 1000000, not `0`"},
       {{"--repeat", "+2", "--", "r"}, "--repeat takes a count from 1 to 1000000, not `+2`"},
       {{"--shard", "4/4", "--", "r"},
