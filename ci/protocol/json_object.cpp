@@ -39,6 +39,14 @@ class Reader {
   bool string(std::string& out) {
     if (!take('"')) return false;
     while (pos_ < text_.size()) {
+      // Runs of plain characters are copied whole: a check's output of megabytes is one string.
+      const std::size_t plain = pos_;
+      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
+             static_cast<unsigned char>(text_[pos_]) >= 0x20) {
+        ++pos_;
+      }
+      out.append(text_.substr(plain, pos_ - plain));
+      if (pos_ == text_.size()) break;
       const char c = text_[pos_++];
       if (c == '"') return true;
       if (static_cast<unsigned char>(c) < 0x20) return false;

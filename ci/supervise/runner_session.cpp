@@ -4,37 +4,31 @@
 #include <map>
 #include <thread>
 
+#include "ci/protocol/event_lines.h"
+#include "ci/supervise/bounded_text.h"
+
 namespace velk::ci {
 namespace {
+
+constexpr std::size_t kStreaming = 4096;
 
 struct Running {
   Clock::time_point started;
   unsigned slot = 0;
 };
 
-class EventReader {
+class EventReader : public EventLineSplitter::Sink {
  public:
   EventReader(const SessionSettings& settings, SessionListener& listener, SessionEnd& end)
       : settings_(settings), listener_(listener), end_(end) {}
 
-  // Handles every complete line of `buffer` and keeps the incomplete rest.
-  void feed(std::string& buffer) {
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t newline = buffer.find('\n', start);
-      if (newline == std::string::npos) break;
-      line(std::string_view(buffer).substr(start, newline - start), true);
-      start = newline + 1;
-    }
-    buffer.erase(0, start);
-  }
-
-  // Whatever is left when the output closes is a check's output that did not end its line.
-  void close(const std::string& rest) {
-    if (!rest.empty()) line(rest, false);
-  }
+  // Bytes of the runner's standard output as they arrive.
+  void feed(std::string_view data) { splitter_.feed(data, *this); }
+  // The output has closed: an unfinished last line is a check's output (or half an event).
+  void close() { splitter_.finish(*this); }
 
   bool suite_finished() const { return suite_finished_; }
+  std::string raw_output() const { return raw_output_.text(); }
 
   // The running check whose deadline comes first, if any.
   std::optional<std::pair<std::string, Clock::time_point>> next_deadline() const {
@@ -56,14 +50,16 @@ class EventReader {
   }
 
  private:
-  void line(std::string_view text, bool ended) {
+  // A check's own bytes: after a crash, the crashing check's captured output. They are all kept
+  // (up to the bounds of BoundedText), since the runner's controlling thread may report other
+  // checks after the crashing thread wrote them and before the process ends.
+  void output(std::string_view bytes) override { raw_output_.append(bytes); }
+
+  void event_line(std::string_view text, bool ended) override {
     const std::optional<RunnerEvent> event = parse_runner_event(text);
     if (!event) {
-      // A check's own bytes: after a crash, the crashing check's captured output. They are all
-      // kept, since the runner's controlling thread may report other checks after the crashing
-      // thread wrote them and before the process ends.
-      end_.raw_output.append(text);
-      if (ended) end_.raw_output += '\n';
+      raw_output_.append(text);
+      if (ended) raw_output_.append("\n");
       return;
     }
     const Clock::time_point now = Clock::now();
@@ -92,6 +88,8 @@ class EventReader {
   SessionEnd& end_;
   std::map<std::string, Running> running_;
   bool suite_finished_ = false;
+  EventLineSplitter splitter_;
+  BoundedText raw_output_;
 };
 
 }  // namespace
@@ -113,17 +111,25 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   argv = {};
 
   EventReader reader(settings, listener, end);
+  BoundedText stderr_text;
   std::string out;
+  std::string err;
   bool open = true;
   while (open) {
     const auto deadline = reader.next_deadline();
-    open = child->read_some(out, end.stderr_text,
-                            deadline ? std::optional(deadline->second) : std::nullopt);
+    out.clear();
+    err.clear();
+    open = child->read_some(out, err, deadline ? std::optional(deadline->second) : std::nullopt);
     reader.feed(out);
+    stderr_text.append(err);
     // The runner writes a line per event; waking for each would cost more than the checks
-    // themselves on a busy machine. A pause after each read lets lines gather in the pipe (far
-    // from filling it), and a millisecond is nothing against any timeout.
-    if (open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // themselves on a busy machine. A pause after a short read lets lines gather in the pipe
+    // (far from filling it), and a millisecond is nothing against any timeout. A read of a page
+    // or more means output is streaming in (a check that prints much): a pause would only hold
+    // the runner up at a full pipe.
+    if (open && out.size() + err.size() < kStreaming) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (deadline && Clock::now() >= deadline->second) {
       // Still running at its deadline: events that came in the same read were handled above,
       // so a check that finished just in time is not blamed.
@@ -135,12 +141,14 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
         end.timed_out = again->first;
         end.ended = Clock::now();
         end.running = reader.running_names(again->first);
-        end.raw_output.clear();
+        end.stderr_text = stderr_text.text();
         return end;
       }
     }
   }
-  reader.close(out);
+  reader.close();
+  end.raw_output = reader.raw_output();
+  end.stderr_text = stderr_text.text();
   end.exit = child->wait();
   end.ended = Clock::now();
   end.running = reader.running_names("");

@@ -48,8 +48,8 @@ struct SessionEnd {
   std::size_t results = 0;  // results received
 };
 
-// Runs `settings.command` followed by `--exact`, `--` and `names`, reading its event stream. Returns
-// once the process has ended, or has been killed for a timeout.
+// Runs `settings.command` followed by `--exact`, `--` and `names`, reading its event stream.
+// Returns once the process has ended, or has been killed for a timeout.
 SessionEnd run_session(const SessionSettings& settings, std::span<const std::string> names,
                        SessionListener& listener);
 

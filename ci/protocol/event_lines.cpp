@@ -1,0 +1,72 @@
+#include "ci/protocol/event_lines.h"
+
+#include <algorithm>
+
+namespace velk::ci {
+namespace {
+
+// A buffer that held a long line gives its memory back rather than keep it for the next one.
+constexpr std::size_t kKeptCapacity = 1 << 20;
+
+}  // namespace
+
+std::size_t EventLineSplitter::scan(std::size_t line_start) {
+  const std::size_t newline = buffer_.find('\n', scanned_);
+  const std::size_t end = newline == std::string::npos ? buffer_.size() : newline;
+  // An event start may straddle the previous scan's end: look again at its last few bytes.
+  std::size_t from = std::max(line_start, scanned_ - std::min(scanned_, kEventStart.size() - 1));
+  if (event_start_ != std::string::npos) from = std::max(from, event_start_ + 1);
+  const std::string_view line(buffer_.data(), end);
+  for (std::size_t at = line.find(kEventStart, from); at != std::string_view::npos;
+       at = line.find(kEventStart, at + 1)) {
+    event_start_ = at;
+  }
+  scanned_ = end;
+  return newline;
+}
+
+void EventLineSplitter::feed(std::string_view data, Sink& sink) {
+  buffer_.append(data);
+  std::size_t line_start = 0;
+  for (std::size_t newline = scan(line_start); newline != std::string::npos;
+       newline = scan(line_start)) {
+    const std::string_view line(buffer_.data() + line_start, newline - line_start);
+    if (event_start_ == std::string::npos) {
+      sink.output(std::string_view(buffer_.data() + line_start, newline + 1 - line_start));
+    } else {
+      const std::size_t event = event_start_ - line_start;
+      if (event > 0) sink.output(line.substr(0, event));
+      sink.event_line(line.substr(event), true);
+    }
+    line_start = newline + 1;
+    scanned_ = line_start;
+    event_start_ = std::string::npos;
+  }
+  // The unfinished line: what stands before its last event start is output whatever follows;
+  // without one, all but the bytes that may begin one.
+  std::size_t keep = event_start_;
+  if (keep == std::string::npos) {
+    keep = std::max(line_start, buffer_.size() - std::min(buffer_.size(), kEventStart.size() - 1));
+  }
+  if (keep > line_start) {
+    sink.output(std::string_view(buffer_.data() + line_start, keep - line_start));
+  }
+  buffer_.erase(0, keep);
+  scanned_ -= keep;
+  if (event_start_ != std::string::npos) event_start_ -= keep;
+  if (buffer_.empty() && buffer_.capacity() > kKeptCapacity) buffer_ = std::string();
+}
+
+void EventLineSplitter::finish(Sink& sink) {
+  if (buffer_.empty()) return;
+  if (event_start_ == std::string::npos) {
+    sink.output(buffer_);
+  } else {
+    sink.event_line(buffer_, false);
+  }
+  buffer_ = std::string();
+  scanned_ = 0;
+  event_start_ = std::string::npos;
+}
+
+}  // namespace velk::ci
