@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ci/options/ci_options.h"
+#include "ci/options/run_deadline.h"
 #include "ci/options/runner_arguments.h"
 #include "ci/options/shard_choice.h"
 #include "ci/protocol/listing.h"
@@ -19,6 +20,7 @@
 #include "ci/report/junit_file.h"
 #include "ci/report/visual_files.h"
 #include "ci/supervise/child_process.h"
+#include "ci/supervise/interruption.h"
 #include "ci/supervise/supervisor.h"
 
 namespace velk::ci {
@@ -68,8 +70,17 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
   }
   std::string out;
   std::string err;
-  while (child->read_some(out, err, std::nullopt)) {
+  // Until the lister ends, not until its pipes close: a child process it left could hold them.
+  while (!child->ended()) {
+    child->read_some(out, err, std::nullopt, interruption_fd());
+    if (const int signal = interrupting_signal(); signal != 0) {
+      child->kill();
+      child->wait();
+      end_by_signal(signal);
+    }
   }
+  child->drain(out, err, std::chrono::milliseconds(100));
+  child->kill();
   const ExitState state = child->wait();
   Listing listing = read_listing(out);
   if (!state.exited_with(0) || !listing.completed) {
@@ -85,7 +96,10 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
 }  // namespace
 
 int run_ci(std::span<const std::string> args) {
+  // A test engine's time limit counts from the start of the test.
+  const Clock::time_point started = Clock::now();
   std::signal(SIGPIPE, SIG_IGN);
+  watch_for_interruption();
   const ParsedOptions parsed = parse_ci_options(args);
   if (!parsed.options) return fail(parsed.error);
   const CiOptions& options = *parsed.options;
@@ -129,6 +143,10 @@ int run_ci(std::span<const std::string> args) {
                               runner_args.run.end());
   settings.env = kRunnerEnv;
   settings.timeout = options.timeout;
+  const RunDeadline deadline = run_deadline(environment("TEST_TIMEOUT"), started);
+  if (!deadline.error.empty()) return fail(deadline.error);
+  settings.run_deadline = deadline.at;
+  settings.run_deadline_reason = deadline.reason;
   settings.repeat = options.repeat;
   if (options.shuffle) {
     settings.shuffle_seed = options.shuffle_seed.value_or(
@@ -149,6 +167,14 @@ int run_ci(std::span<const std::string> args) {
   if (options.html && !HtmlReportFile(*options.html, facts).write(records)) reports_written = false;
   if (options.trace && !TraceFile(*options.trace, facts).write(records)) reports_written = false;
 
+  // An interrupted run ended early: the file stays for the engine to see, and velk-ci ends by
+  // the signal it was sent, as its caller expects.
+  // A signal that came after the last runner ended is obeyed now that the reports are out.
+  if (const int signal =
+          records.interrupted_by != 0 ? records.interrupted_by : interrupting_signal();
+      signal != 0) {
+    end_by_signal(signal);
+  }
   if (premature) ::unlink(premature->c_str());
   // A console report that could not be written is a report lost, as a JUnit file would be.
   if (const int error = console.write_error(); error != 0) {
@@ -157,6 +183,7 @@ int run_ci(std::span<const std::string> args) {
   }
   if (!reports_written) return kCannotRun;
   const bool passed =
+      records.runner_faults.empty() && records.stopped.empty() &&
       std::all_of(records.checks.begin(), records.checks.end(),
                   [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
   return passed ? kAllPassed : kChecksFailed;

@@ -196,9 +196,13 @@ std::string ci_usage_text() {
       "    TEST_SHARD_STATUS_FILE                 touched when sharding is read\n"
       "    XML_OUTPUT_FILE                        where the JUnit document goes; --junit wins\n"
       "    TEST_PREMATURE_EXIT_FILE               created at the start, removed at a normal end\n"
+      "    TEST_TIMEOUT                           seconds allowed: stop before, running checks\n"
+      "                                          reported as timed out\n"
       "\n"
-      "Exit status: 0 when every check passed (or was ignored), 1 when one did not, 2 when the\n"
-      "run could not be made (command line, sharding, listing, report files).\n";
+      "Exit status: 0 when every check passed (or was ignored), 1 when one did not or a runner\n"
+      "ended as its results do not call for, 2 when the run could not be made or reported\n"
+      "(command line, sharding, listing, report files, console). SIGTERM, SIGINT and SIGHUP\n"
+      "kill the runner, write the reports and end velk-ci by the same signal.\n";
   return text;
 }
 

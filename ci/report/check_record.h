@@ -10,9 +10,10 @@ enum class CheckOutcome {
   Passed,
   Failed,
   Ignored,
-  Crashed,   // the check ended its runner process (a signal, or exit() during the run)
-  TimedOut,  // the check ran longer than --timeout; its runner process was killed
-  NotRun,    // the runner ended without reporting it (fail-fast, or a runner that never started)
+  Crashed,      // the check ended its runner process (a signal, or exit() during the run)
+  TimedOut,     // the check ran longer than --timeout; its runner process was killed
+  NotRun,       // the runner ended without reporting it (fail-fast, or a runner that never started)
+  Interrupted,  // running when velk-ci was stopped by a signal; its runner process was killed
 };
 
 // Whether the outcome lets a run pass.
@@ -57,6 +58,15 @@ struct ProcessRecord {
   std::string end;  // "finished", "exited with status 3", "killed by signal SIGSEGV", ...
 };
 
+// A runner process that failed the run when no check's result says so: a status other than its
+// results call for, a signal or a stall after its last result.
+struct RunnerFault {
+  unsigned process = 0;  // ProcessRecord::index
+  Clock::duration took{};
+  std::string message;
+  std::string stderr_text;  // the runner's standard error
+};
+
 // Everything a run leaves behind, in the order things happened.
 struct RunRecords {
   std::string suite;  // the runner executable's file name
@@ -66,6 +76,10 @@ struct RunRecords {
   unsigned repetitions = 1;
   std::vector<CheckRecord> checks;
   std::vector<ProcessRecord> processes;
+  std::vector<RunnerFault> runner_faults;
+  // Why the run stopped before every check had its turn ("interrupted by SIGTERM"), or empty.
+  std::string stopped;
+  int interrupted_by = 0;  // the signal that stopped it, if one did
 };
 
 }  // namespace velk::ci

@@ -25,6 +25,12 @@ void ConsoleReport::runner_restarted(const std::string& reason, std::size_t reru
   put(restart_line(reason, rerun));
 }
 
+void ConsoleReport::runner_failed(const std::string& fault) {
+  put("runner failed: " + fault + "\n");
+}
+
+void ConsoleReport::run_stopped(const std::string& reason) { put("run stopped: " + reason + "\n"); }
+
 void ConsoleReport::finish(const RunRecords& records) { put(run_footer(records, show_output_)); }
 
 }  // namespace velk::ci

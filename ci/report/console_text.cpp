@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ci/report/check_tally.h"
+#include "ci/report/runner_faults.h"
 #include "runner/support/utf8.h"
 
 namespace velk::ci {
@@ -22,6 +23,8 @@ std::string_view outcome_word(CheckOutcome outcome) {
       return "TIMED OUT";
     case CheckOutcome::NotRun:
       return "NOT RUN";
+    case CheckOutcome::Interrupted:
+      return "INTERRUPTED";
   }
   return "";
 }
@@ -81,7 +84,7 @@ std::string restart_line(const std::string& reason, std::size_t rerun) {
 
 std::string run_footer(const RunRecords& records, bool show_output) {
   std::string text;
-  std::size_t counts[6] = {};
+  std::size_t counts[7] = {};
   std::string successes;
   std::string failures;
   std::string failed_names;
@@ -96,6 +99,8 @@ std::string run_footer(const RunRecords& records, bool show_output) {
       failed_names += "    " + run_label(record, records.repetitions) + record.name + "\n";
     }
   }
+  failures += runner_fault_sections(records);
+  failed_names += runner_fault_list(records);
   if (!successes.empty()) text += "\nsuccesses:\n\n" + successes;
   if (!failures.empty()) text += "\nfailures:\n\n" + failures + "failures:\n" + failed_names;
   if (records.repetitions > 1) {
@@ -117,6 +122,9 @@ std::string run_footer(const RunRecords& records, bool show_output) {
           std::to_string(counts[static_cast<int>(Failed)]) + " failed; " +
           std::to_string(counts[static_cast<int>(Crashed)]) + " crashed; " +
           std::to_string(counts[static_cast<int>(TimedOut)]) + " timed out; " +
+          (counts[static_cast<int>(Interrupted)] == 0
+               ? std::string()
+               : std::to_string(counts[static_cast<int>(Interrupted)]) + " interrupted; ") +
           std::to_string(counts[static_cast<int>(NotRun)]) + " not run; " +
           std::to_string(counts[static_cast<int>(Ignored)]) + " ignored; " +
           std::to_string(records.processes.size()) +

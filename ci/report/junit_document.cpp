@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "ci/report/check_tally.h"
+#include "ci/report/runner_faults.h"
 #include "runner/report/xml_escape.h"
 
 namespace velk::ci {
@@ -98,6 +99,10 @@ std::string junit_document(const RunRecords& records) {
         ++errors;
         append_problem(cases, "error", "not run", message, record);
         break;
+      case CheckOutcome::Interrupted:
+        ++errors;
+        append_problem(cases, "error", "interrupted", message, record);
+        break;
     }
     if (!record.output.empty())
       cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
@@ -106,9 +111,11 @@ std::string junit_document(const RunRecords& records) {
     }
     cases += "</testcase>\n";
   }
-  const std::string counts = "tests=\"" + std::to_string(tallies.size()) + "\" failures=\"" +
-                             std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
-                             "\"";
+  const std::size_t faults = append_runner_fault_cases(cases, records);
+  errors += faults;
+  const std::string counts = "tests=\"" + std::to_string(tallies.size() + faults) +
+                             "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
+                             std::to_string(errors) + "\"";
   const std::string time = seconds_text(records.end - records.start);
   const std::string suite = xml_attribute_escape(records.suite);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + suite + "\" " +

@@ -23,6 +23,10 @@ class RunObserver {
   virtual void check_finished(const CheckRecord& record) = 0;
   // A runner process ended before its run did: what happened, and how many checks run again.
   virtual void runner_restarted(const std::string& reason, std::size_t rerun) = 0;
+  // A runner process failed the run with no check to blame (ProcessRecord::fault).
+  virtual void runner_failed(const std::string& fault) = 0;
+  // The run stops before every check had its turn: a signal, or the test engine's deadline.
+  virtual void run_stopped(const std::string& reason) = 0;
 };
 
 }  // namespace velk::ci

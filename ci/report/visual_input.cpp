@@ -20,6 +20,8 @@ visual::CheckOutcome visual_outcome(CheckOutcome outcome) {
       return visual::CheckOutcome::TimedOut;
     case CheckOutcome::NotRun:
       return visual::CheckOutcome::NotRun;
+    case CheckOutcome::Interrupted:  // the supervisor stopped waiting for it, as for a timeout
+      return visual::CheckOutcome::TimedOut;
   }
   return visual::CheckOutcome::NotRun;
 }
@@ -70,6 +72,11 @@ visual::TimelineInput timeline_input(const RunRecords& records, const VisualFact
         std::to_string(records.processes.size()) + " (" + std::to_string(process.checks_asked) +
         (process.checks_asked == 1 ? " check" : " checks") + " asked) " + process.end);
   }
+  for (const RunnerFault& fault : records.runner_faults) {
+    summary.incidents.push_back("runner process " + std::to_string(fault.process + 1) + ": " +
+                                fault.message);
+  }
+  if (!records.stopped.empty()) summary.incidents.push_back("run stopped: " + records.stopped);
   return input;
 }
 

@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -100,39 +102,40 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   return ChildProcess(pid, out_pipe[0], err_pipe[0]);
 }
 
+ChildProcess::ChildProcess(pid_t pid, int out_fd, int err_fd)
+    : pid_(pid), out_fd_(out_fd), err_fd_(err_fd) {
+  pid_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pid_fd_ >= 0) ::fcntl(pid_fd_, F_SETFD, FD_CLOEXEC);
+}
+
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), out_fd_(other.out_fd_), err_fd_(other.err_fd_), reaped_(other.reaped_) {
+    : pid_(other.pid_),
+      out_fd_(other.out_fd_),
+      err_fd_(other.err_fd_),
+      pid_fd_(other.pid_fd_),
+      reaped_(other.reaped_) {
   other.pid_ = -1;
   other.out_fd_ = -1;
   other.err_fd_ = -1;
+  other.pid_fd_ = -1;
   other.reaped_ = true;
 }
 
 ChildProcess::~ChildProcess() {
   close_fd(out_fd_);
   close_fd(err_fd_);
+  close_fd(pid_fd_);
   if (pid_ > 0 && !reaped_) {
     kill();
     wait();
   }
 }
 
-bool ChildProcess::read_some(std::string& out, std::string& err,
-                             std::optional<std::chrono::steady_clock::time_point> deadline) {
-  if (out_fd_ < 0 && err_fd_ < 0) return false;
-  std::array<pollfd, 2> fds{{{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}}};
-  int timeout_ms = -1;
-  if (deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-    timeout_ms = static_cast<int>(std::max<long long>(0, left.count()));
-  }
-  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
-  if (ready < 0 && errno != EINTR) {
-    close_fd(out_fd_);
-    close_fd(err_fd_);
-    return false;
-  }
+namespace {
+
+// Reads once from each of `fds[0..1]` that poll found ready, closing a pipe at its end.
+void read_ready(std::array<pollfd, 4>& fds, int& out_fd, int& err_fd, std::string& out,
+                std::string& err) {
   char buffer[65536];
   const auto drain = [&](pollfd& p, int& fd, std::string& into) {
     if (fd < 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
@@ -143,11 +146,59 @@ bool ChildProcess::read_some(std::string& out, std::string& err,
       close_fd(fd);
     }
   };
-  if (ready > 0) {
-    drain(fds[0], out_fd_, out);
-    drain(fds[1], err_fd_, err);
+  drain(fds[0], out_fd, out);
+  drain(fds[1], err_fd, err);
+}
+
+}  // namespace
+
+bool ChildProcess::read_some(std::string& out, std::string& err,
+                             std::optional<std::chrono::steady_clock::time_point> deadline,
+                             int wake_fd) {
+  // Without a process descriptor, the end of the process is looked for this often.
+  constexpr int kEndCheckMs = 50;
+  std::array<pollfd, 4> fds{{{out_fd_, POLLIN, 0},
+                             {err_fd_, POLLIN, 0},
+                             {reaped_ ? -1 : pid_fd_, POLLIN, 0},
+                             {wake_fd, POLLIN, 0}}};
+  int timeout_ms = -1;
+  if (deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    timeout_ms = static_cast<int>(std::clamp<long long>(left.count(), 0, 24 * 3600 * 1000));
   }
+  if (pid_fd_ < 0 && !reaped_ && (timeout_ms < 0 || timeout_ms > kEndCheckMs)) {
+    timeout_ms = kEndCheckMs;
+  }
+  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  if (ready < 0 && errno != EINTR) {
+    close_fd(out_fd_);
+    close_fd(err_fd_);
+    return false;
+  }
+  if (ready > 0) read_ready(fds, out_fd_, err_fd_, out, err);
   return out_fd_ >= 0 || err_fd_ >= 0;
+}
+
+void ChildProcess::drain(std::string& out, std::string& err,
+                         std::chrono::steady_clock::duration limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while ((out_fd_ >= 0 || err_fd_ >= 0) && std::chrono::steady_clock::now() < until) {
+    std::array<pollfd, 4> fds{{{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}}};
+    const int ready = ::poll(fds.data(), fds.size(), 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    read_ready(fds, out_fd_, err_fd_, out, err);
+  }
+}
+
+bool ChildProcess::ended() {
+  if (pid_ <= 0 || reaped_) return true;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno == ECHILD;
+  }
+  return info.si_pid != 0;
 }
 
 void ChildProcess::kill() {
@@ -162,6 +213,7 @@ ExitState ChildProcess::wait() {
   reaped_ = true;
   close_fd(out_fd_);
   close_fd(err_fd_);
+  close_fd(pid_fd_);
   if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
   return {false, WEXITSTATUS(status)};
 }

@@ -41,22 +41,34 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ~ChildProcess();
 
-  // Waits for output until `deadline` (or without limit), appending what arrived to `out` and
-  // `err`. Returns false once both pipes have closed and there is nothing more to read.
+  // Waits until output arrives, the process ends, `wake_fd` (when not -1) becomes readable or
+  // `deadline` passes, appending what arrived to `out` and `err`. Returns false once both pipes
+  // have closed. The pipes alone say nothing about the process: a child it started may hold
+  // them open long after it ended, so callers ask `ended` too.
   bool read_some(std::string& out, std::string& err,
-                 std::optional<std::chrono::steady_clock::time_point> deadline);
+                 std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
+  // Reads what the pipes hold already, without waiting for more, until they are empty or
+  // closed or `limit` has passed (a leftover child may write without end).
+  void drain(std::string& out, std::string& err, std::chrono::steady_clock::duration limit);
 
+  // Whether the process has ended. It is not reaped, so that its process group stays its own
+  // (no new process can take the number) until `wait`: a kill after its end still reaches the
+  // leftovers and nothing else.
+  bool ended();
   // Kills the whole process group.
   void kill();
-  // Reaps the process (after both pipes closed, or after `kill`).
+  // Reaps the process (after it ended, or after `kill`).
   ExitState wait();
 
  private:
-  ChildProcess(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_fd_(out_fd), err_fd_(err_fd) {}
+  ChildProcess(pid_t pid, int out_fd, int err_fd);
 
   pid_t pid_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
+  // Readable once the process has ended; -1 where the kernel has no process descriptors, and
+  // then waits are cut short to look again.
+  int pid_fd_ = -1;
   bool reaped_ = false;
 };
 

@@ -6,11 +6,16 @@
 
 #include "ci/protocol/event_lines.h"
 #include "ci/supervise/bounded_text.h"
+#include "ci/supervise/interruption.h"
 
 namespace velk::ci {
 namespace {
 
+// A read of at least this much means output is streaming in.
 constexpr std::size_t kStreaming = 4096;
+// How long the pipes are read once the runner has ended (or velk-ci is interrupted): what the
+// runner wrote is there already; a leftover child writing on must not keep velk-ci.
+constexpr Clock::duration kDrain = std::chrono::milliseconds(100);
 
 struct Running {
   Clock::time_point started;
@@ -30,16 +35,31 @@ class EventReader : public EventLineSplitter::Sink {
   bool suite_finished() const { return suite_finished_; }
   std::string raw_output() const { return raw_output_.text(); }
 
-  // The running check whose deadline comes first, if any.
-  std::optional<std::pair<std::string, Clock::time_point>> next_deadline() const {
-    if (!settings_.timeout) return std::nullopt;
-    std::optional<std::pair<std::string, Clock::time_point>> first;
-    for (const auto& [name, running] : running_) {
-      const Clock::time_point deadline = running.started + *settings_.timeout;
-      if (!first || deadline < first->second) first.emplace(name, deadline);
+  // What the session waits for next: the first running check's deadline, else (no check
+  // running) the end of the silence the timeout allows since the last event; and the run's
+  // deadline, whichever comes first.
+  struct Deadline {
+    enum class Kind { Check, Silence, Run };
+    Kind kind;
+    Clock::time_point at;
+    std::string check;  // Check: which one
+  };
+  std::optional<Deadline> next_deadline() const {
+    std::optional<Deadline> first;
+    const auto consider = [&](Deadline::Kind kind, Clock::time_point at, const std::string& name) {
+      if (!first || at < first->at) first = Deadline{kind, at, name};
+    };
+    if (settings_.timeout) {
+      for (const auto& [name, running] : running_) {
+        consider(Deadline::Kind::Check, running.started + *settings_.timeout, name);
+      }
+      if (running_.empty()) consider(Deadline::Kind::Silence, last_event_ + *settings_.timeout, "");
     }
+    if (settings_.run_deadline) consider(Deadline::Kind::Run, *settings_.run_deadline, "");
     return first;
   }
+
+  std::size_t failed_results() const { return failed_results_; }
 
   std::vector<std::string> running_names(const std::string& except) const {
     std::vector<std::string> names;
@@ -63,12 +83,14 @@ class EventReader : public EventLineSplitter::Sink {
       return;
     }
     const Clock::time_point now = Clock::now();
+    last_event_ = now;
     if (const auto* started = std::get_if<CheckStarted>(&*event)) {
       running_[started->name] = {now, free_slot()};
       listener_.check_started(started->name, now, running_[started->name].slot);
     } else if (const auto* finished = std::get_if<CheckFinished>(&*event)) {
       running_.erase(finished->name);
       ++end_.results;
+      if (finished->event == "failed") ++failed_results_;
       listener_.check_finished(*finished, now);
     } else if (std::holds_alternative<SuiteFinished>(*event)) {
       suite_finished_ = true;
@@ -88,6 +110,8 @@ class EventReader : public EventLineSplitter::Sink {
   SessionEnd& end_;
   std::map<std::string, Running> running_;
   bool suite_finished_ = false;
+  Clock::time_point last_event_ = Clock::now();
+  std::size_t failed_results_ = 0;
   EventLineSplitter splitter_;
   BoundedText raw_output_;
 };
@@ -114,47 +138,69 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   BoundedText stderr_text;
   std::string out;
   std::string err;
-  bool open = true;
-  while (open) {
-    const auto deadline = reader.next_deadline();
-    out.clear();
-    err.clear();
-    open = child->read_some(out, err, deadline ? std::optional(deadline->second) : std::nullopt);
+  // Takes what a read brought; false for a short read (see below).
+  const auto take = [&] {
     reader.feed(out);
     stderr_text.append(err);
+    const bool streaming = out.size() + err.size() >= kStreaming;
+    out.clear();
+    err.clear();
+    return streaming;
+  };
+  // Ends the session with the process killed (the whole group) and reaped.
+  const auto kill = [&](SessionEnd::Kind kind, const std::string& spared) {
+    child->kill();
+    end.exit = child->wait();
+    end.kind = kind;
+    end.ended = Clock::now();
+    end.running = reader.running_names(spared);
+    reader.close();
+    end.raw_output = reader.raw_output();
+    end.stderr_text = stderr_text.text();
+    end.failed_results = reader.failed_results();
+    return end;
+  };
+
+  while (!child->ended()) {
+    const auto deadline = reader.next_deadline();
+    const bool open = child->read_some(
+        out, err, deadline ? std::optional(deadline->at) : std::nullopt, interruption_fd());
+    const bool streaming = take();
+    if (const int signal = interrupting_signal(); signal != 0) {
+      // Events already in the pipe still count: a check whose start is there is running.
+      child->drain(out, err, kDrain);
+      take();
+      end.signal = signal;
+      return kill(SessionEnd::Kind::Interrupted, "");
+    }
     // The runner writes a line per event; waking for each would cost more than the checks
     // themselves on a busy machine. A pause after a short read lets lines gather in the pipe
     // (far from filling it), and a millisecond is nothing against any timeout. A read of a page
     // or more means output is streaming in (a check that prints much): a pause would only hold
     // the runner up at a full pipe.
-    if (open && out.size() + err.size() < kStreaming) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (deadline && Clock::now() >= deadline->second) {
-      // Still running at its deadline: events that came in the same read were handled above,
-      // so a check that finished just in time is not blamed.
-      const auto again = reader.next_deadline();
-      if (again && Clock::now() >= again->second) {
-        child->kill();
-        end.exit = child->wait();
-        end.kind = SessionEnd::Kind::TimedOut;
-        end.timed_out = again->first;
-        end.ended = Clock::now();
-        end.running = reader.running_names(again->first);
-        end.stderr_text = stderr_text.text();
-        return end;
-      }
+    if (open && !streaming) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Events that came in the same read were handled above, so a check that finished just in
+    // time is not blamed, and a check that just started ends a silence.
+    const auto due = reader.next_deadline();
+    if (!due || Clock::now() < due->at) continue;
+    switch (due->kind) {
+      case EventReader::Deadline::Kind::Check:
+        end.timed_out = due->check;
+        return kill(SessionEnd::Kind::TimedOut, due->check);
+      case EventReader::Deadline::Kind::Silence:
+        return kill(SessionEnd::Kind::Stalled, "");
+      case EventReader::Deadline::Kind::Run:
+        return kill(SessionEnd::Kind::OutOfTime, "");
     }
   }
-  reader.close();
-  end.raw_output = reader.raw_output();
-  end.stderr_text = stderr_text.text();
-  end.exit = child->wait();
-  end.ended = Clock::now();
-  end.running = reader.running_names("");
+  // The process has ended: all it wrote is in the pipes, which a child it left may still hold
+  // open and write to. What is there is read, and the leftovers of its group are killed.
+  child->drain(out, err, kDrain);
+  take();
+  const bool finished = reader.suite_finished();
+  kill(SessionEnd::Kind::Died, "");
   const bool normal_status = end.exit.exited_with(0) || end.exit.exited_with(101);
-  end.kind = reader.suite_finished() && normal_status ? SessionEnd::Kind::Finished
-                                                      : SessionEnd::Kind::Died;
+  if (finished && normal_status) end.kind = SessionEnd::Kind::Finished;
   return end;
 }
 

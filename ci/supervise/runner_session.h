@@ -16,7 +16,11 @@ namespace velk::ci {
 struct SessionSettings {
   std::vector<std::string> command;  // the runner and its run arguments, before the names
   std::vector<std::string> env;      // "NAME=value" entries laid over the environment
+  // Per check, and for silence outside checks: before the first start, between a result and
+  // the next start, after the last result until the process ends.
   std::optional<Clock::duration> timeout;
+  // When the whole run must be over (the test engine's own limit, less a margin).
+  std::optional<Clock::time_point> run_deadline;
 };
 
 // Told about every check the runner starts and finishes, as the events arrive.
@@ -31,25 +35,32 @@ class SessionListener {
 struct SessionEnd {
   enum class Kind {
     Finished,      // the suite finished line came: every result the runner meant to give is in
-    Died,          // the process ended without it
+    Died,          // the process ended without it, or with a status other than 0 or 101
     TimedOut,      // a check overran the timeout and the process was killed
+    Stalled,       // silent outside checks for the timeout: the process was killed
+    OutOfTime,     // the run's deadline came: the process was killed
+    Interrupted,   // velk-ci was told to stop by a signal: the process was killed
     CouldNotStart  // the runner could not be started at all
   };
   Kind kind = Kind::Finished;
   ExitState exit;
   std::string timed_out;             // the check that overran (TimedOut)
+  int signal = 0;                    // the signal velk-ci was sent (Interrupted)
   Clock::time_point ended;           // when the end was seen
   std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
   // Standard output that was not an event line: the crashing check's output after a crash
-  // (and with --no-capture, what checks printed).
+  // (and with --no-capture, what checks printed). Its first and last 8 MiB (BoundedText).
   std::string raw_output;
-  std::string stderr_text;
-  std::string start_error;  // CouldNotStart: why
-  std::size_t results = 0;  // results received
+  std::string stderr_text;         // its first and last 8 MiB
+  std::string start_error;         // CouldNotStart: why
+  std::size_t results = 0;         // results received
+  std::size_t failed_results = 0;  // of which the runner reported failed
 };
 
 // Runs `settings.command` followed by `--exact`, `--` and `names`, reading its event stream.
-// Returns once the process has ended, or has been killed for a timeout.
+// Returns once the process has ended (whatever still holds its pipes: what is left of its
+// process group is killed then), or has been killed for a timeout, a stall, the run's deadline
+// or an interruption.
 SessionEnd run_session(const SessionSettings& settings, std::span<const std::string> names,
                        SessionListener& listener);
 

@@ -9,6 +9,7 @@
 #include "ci/supervise/blame.h"
 #include "ci/supervise/child_process.h"
 #include "ci/supervise/runner_session.h"
+#include "ci/supervise/runner_verdict.h"
 #include "runner/report/float_text.h"
 
 namespace velk::ci {
@@ -40,7 +41,7 @@ class Repetition : public SessionListener {
       command.push_back(std::to_string(*settings_.shuffle_seed + number_));
     }
     const std::size_t budget = name_budget(command, merged_environment(settings_.env));
-    while (!pending_.empty() || !alone_.empty()) {
+    while ((!pending_.empty() || !alone_.empty()) && records_.stopped.empty()) {
       std::vector<std::string> batch;
       if (!alone_.empty()) {
         batch.push_back(alone_.front());
@@ -83,17 +84,46 @@ class Repetition : public SessionListener {
     process_ = static_cast<unsigned>(records_.processes.size());
     started_.clear();
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
-    const SessionEnd end = run_session({command, settings_.env, settings_.timeout}, batch, *this);
+    const SessionEnd end = run_session(
+        {command, settings_.env, settings_.timeout, settings_.run_deadline}, batch, *this);
     process.ended = end.ended;
-    process.end = end.kind == SessionEnd::Kind::Finished ? "finished"
-                  : end.kind == SessionEnd::Kind::CouldNotStart
-                      ? "could not start: " + end.start_error
-                      : describe(end.exit);
+    process.end =
+        end.kind == SessionEnd::Kind::Finished        ? "finished"
+        : end.kind == SessionEnd::Kind::CouldNotStart ? "could not start: " + end.start_error
+        : end.kind == SessionEnd::Kind::Interrupted
+            ? "killed: velk-ci was interrupted by " + signal_name(end.signal)
+        : end.kind == SessionEnd::Kind::OutOfTime ? "killed: " + settings_.run_deadline_reason
+                                                  : describe(end.exit);
     records_.processes.push_back(process);
 
     switch (end.kind) {
       case SessionEnd::Kind::Finished:
         settle_unreported(batch, "the runner finished without reporting it", end);
+        fail_runner(status_fault(end), end);
+        break;
+      case SessionEnd::Kind::Stalled:
+        if (end.results == 0) {
+          settle_unreported(batch,
+                            "the runner was silent for " + timeout_text() +
+                                " before its first check and was killed",
+                            end);
+        } else {
+          fail_runner(end_fault(end, unfinished(batch) > 0, timeout_text()), end);
+          if (unfinished(batch) > 0) {
+            observer_.runner_restarted(
+                "the runner was silent for " + timeout_text() + " between checks; it was killed",
+                unfinished(batch));
+          }
+        }
+        break;
+      case SessionEnd::Kind::OutOfTime:
+        stop(end, CheckOutcome::TimedOut, "timed out: " + settings_.run_deadline_reason,
+             settings_.run_deadline_reason);
+        break;
+      case SessionEnd::Kind::Interrupted:
+        records_.interrupted_by = end.signal;
+        stop(end, CheckOutcome::Interrupted, "interrupted by " + signal_name(end.signal),
+             "velk-ci was interrupted by " + signal_name(end.signal));
         break;
       case SessionEnd::Kind::CouldNotStart:
         settle_unreported(batch, "could not start the runner: " + end.start_error, end);
@@ -132,12 +162,53 @@ class Repetition : public SessionListener {
           settle_unreported(batch,
                             "the runner ended (" + describe(end.exit) + ") before running it", end);
         } else {
-          observer_.runner_restarted("the runner ended (" + describe(end.exit) + ")",
-                                     unfinished(batch));
+          // Every check that ran has its result, and nothing names a culprit: the end itself
+          // fails the run.
+          fail_runner(end_fault(end, unfinished(batch) > 0, timeout_text()), end);
+          if (unfinished(batch) > 0) {
+            observer_.runner_restarted("the runner ended (" + describe(end.exit) + ")",
+                                       unfinished(batch));
+          }
         }
         break;
       }
     }
+  }
+
+  std::string timeout_text() const {
+    if (!settings_.timeout) return "";
+    return shortest_seconds(
+               std::chrono::duration_cast<std::chrono::nanoseconds>(*settings_.timeout)) +
+           "s";
+  }
+
+  void fail_runner(const std::string& fault, const SessionEnd& end) {
+    if (fault.empty()) return;
+    const ProcessRecord& process = records_.processes.back();
+    records_.runner_faults.push_back(
+        {process.index, process.ended - process.started, fault, end.stderr_text});
+    observer_.runner_failed(fault);
+  }
+
+  // The run ends here: the checks that were running get `outcome`, the rest no turn.
+  void stop(const SessionEnd& end, CheckOutcome outcome, const std::string& message,
+            const std::string& reason) {
+    for (const std::string& name : end.running) {
+      CheckRecord& record = add(name, outcome, end.ended);
+      record.message = message;
+      record.output = output_so_far(end);
+      observer_.check_finished(record);
+    }
+    records_.stopped = reason;
+    observer_.run_stopped(reason);
+  }
+
+  // What is known of the output of the checks running when the run stopped: with one running,
+  // what the runner wrote outside its events (its output with --no-capture; captured output
+  // stays in the runner, which is killed). Where a runner is first asked for what its checks
+  // printed, this is the place.
+  static std::string output_so_far(const SessionEnd& end) {
+    return end.running.size() == 1 ? end.raw_output : std::string();
   }
 
   std::size_t unfinished(const std::vector<std::string>& batch) const {
@@ -209,7 +280,7 @@ RunRecords supervise(const SupervisorSettings& settings, const std::vector<Liste
   records.repetitions = settings.repeat;
   records.checks.reserve(checks.size() * settings.repeat);
   observer.run_started(checks.size(), settings.repeat);
-  for (unsigned number = 0; number < settings.repeat; ++number) {
+  for (unsigned number = 0; number < settings.repeat && records.stopped.empty(); ++number) {
     Repetition(settings, checks, number, records, observer).run();
   }
   records.end = Clock::now();

@@ -16,6 +16,10 @@ struct SupervisorSettings {
   std::vector<std::string> run_command;  // the runner and its run arguments, before the names
   std::vector<std::string> env;          // laid over the environment of every runner process
   std::optional<Clock::duration> timeout;
+  // When the run must stop on its own (the test engine's limit less a margin), and how the
+  // checks still running then are told ("the test's time limit (TEST_TIMEOUT=60s) was near").
+  std::optional<Clock::time_point> run_deadline;
+  std::string run_deadline_reason;
   unsigned repeat = 1;
   // With --shuffle: repetition i runs with shuffle seed `shuffle_seed + i`.
   std::optional<std::uint64_t> shuffle_seed;
@@ -23,7 +27,10 @@ struct SupervisorSettings {
 
 // Runs `checks` (the shard, in listing order) `repeat` times. A runner process that crashes or
 // is killed for a timeout costs the one check that caused it: the checks that had not finished
-// run again in a new process, and checks that may have caused it run again alone first.
+// run again in a new process, and checks that may have caused it run again alone first. A signal
+// to velk-ci (see interruption.h) or the run's deadline stops the run: the checks running then
+// are recorded as interrupted or timed out, the rest are left out, and `RunRecords::stopped`
+// says why.
 RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
                      RunObserver& observer);
 

@@ -1,12 +1,68 @@
-"""velk-ci over runners that fail outside their checks' results: a fault after the last result
-fails the run, and a signal is named as a reader knows it."""
+"""velk-ci over runners that fail outside their checks' results: any signal, any status but 0
+(all passed) or 101 (with failures it reported), and silence after the last result fail the run,
+as an entry of their own in the console report and the JUnit document."""
 
+import os
+import tempfile
 import unittest
 
 from ci_harness import run_ci
 from harness import E2ETestCase, lines
+from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint, xmllint_string
 
 CI_FAULTS = "velk-fixture-ci-faults"
+SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
+
+
+def failed_run(check, fault, stderr=""):
+    section = ["---- runner process 1 ----", f"note: {fault}"]
+    if stderr:
+        section += ["runner's standard error:", stderr]
+    return lines("", "running 1 check of velk-fixture-ci-faults", f"check {check} ... ok",
+                 f"runner failed: {fault}", "", "failures:", "", *section, "", "failures:",
+                 "    runner process 1", "",
+                 "result: FAILED. 1 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; "
+                 "0 ignored; 1 runner process; finished in <T>s", "")
+
+
+class RunnerEndsBadlyAfterItsLastResult(E2ETestCase):
+    CASES = [
+        ("ci::segfault_at_exit", "the runner ended (killed by signal SIGSEGV) after its last result",
+         ""),
+        # What LeakSanitizer does after a leak.
+        ("ci::exit_1_at_exit", "the runner ended (exit status 1) after its last result", ""),
+        ("ci::exit_3_at_exit", "the runner ended (exit status 3) after its last result", ""),
+        ("ci::exit_101_at_exit",
+         "the runner ended (exit status 101) though every check it reported passed",
+         "error: a thread of ci::exit_101_at_exit failed after it passed"),
+        ("ci::stalls_at_exit", "the runner was silent for 1s after its last result and was killed",
+         ""),
+    ]
+
+    def test_fails_the_run_with_an_error_entry_of_its_own(self):
+        for check, fault, stderr in self.CASES:
+            with self.subTest(check=check), tempfile.TemporaryDirectory() as folder:
+                junit = os.path.join(folder, "test.xml")
+                result = run_ci("--timeout", "1", "--junit", junit, runner=CI_FAULTS,
+                                runner_args=["--exact", check], timeout=60)
+                with open(junit, "rb") as document:
+                    xml = document.read()
+                if SANITIZED and check == "ci::segfault_at_exit":
+                    # The sanitizers' runtime may report the fault in its own words.
+                    self.assertEqual(result.status, 1)
+                    self.assertIn(f"runner failed: {fault}\n".encode(), result.stdout)
+                else:
+                    self.assertOutput(result, failed_run(check, fault, stderr), status=1)
+                cases = junit_cases(xml)[1]
+                self.assertEqual([(c["classname"], c["name"], c["results"]) for c in cases],
+                                 [("ci", check[len("ci::"):], []),
+                                  (CI_FAULTS, "runner process 1", [("Error", "runner", fault)])])
+                self.assertEqual(xmllint_string(
+                    xml, "string(//testcase[@name='runner process 1']/system-err)"),
+                    stderr + "\n" if stderr else "")
+                for schema in SCHEMAS:
+                    status, diagnostics = xmllint(xml, "--schema", os.path.join(SCHEMA_DIR, schema))
+                    self.assertEqual(status, 0, diagnostics)
 
 
 class SignalNames(E2ETestCase):

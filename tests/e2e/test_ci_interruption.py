@@ -1,0 +1,129 @@
+"""A signal to velk-ci (a test engine's timeout, Ctrl-C, a closed terminal) kills its runner,
+still writes every report with what was known, the running check as interrupted, and ends by the
+same signal; TEST_TIMEOUT makes it stop on its own before the engine's deadline."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from ci_harness import CI, binary
+from fixture_facts import location
+from harness import E2ETestCase, Result, clean_env, fault_report, lines
+from report_readers import junit_cases
+
+CI_FAULTS = "velk-fixture-ci-faults"
+RUN = ["--test-threads", "1", "--exact", "ci::passes", "ci::fails", "ci::hangs_with_marker"]
+
+
+def wait_for(path, within=60.0):
+    """The content of `path` once it exists (the fixture renames it into place whole)."""
+    deadline = time.monotonic() + within
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{path} did not appear within {within}s")
+        time.sleep(0.02)
+    with open(path) as marker:
+        return marker.read()
+
+
+def runner_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+class Signals(E2ETestCase):
+    def interrupt(self, number, runner_args, extra_ci=()):
+        """Runs velk-ci over `runner_args` until the hanging check runs, sends it `number`, and
+        returns (result, the runner's pid, the JUnit document)."""
+        with tempfile.TemporaryDirectory() as folder:
+            junit = os.path.join(folder, "test.xml")
+            marker = os.path.join(folder, "runner")
+            with open(junit, "w") as stale:
+                stale.write("a document of an older run\n")
+            ci = subprocess.Popen([binary(CI), *extra_ci, "--junit", junit, "--",
+                                   binary(CI_FAULTS), *runner_args],
+                                  env=clean_env(VELK_FIXTURE_MARKER=marker),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+            try:
+                runner = int(wait_for(marker))
+                ci.send_signal(number)
+                stdout, stderr = ci.communicate(timeout=60)
+            finally:
+                ci.kill()
+                ci.wait()
+            with open(junit, "rb") as document:
+                return Result(stdout, stderr, ci.returncode), runner, document.read()
+
+    def test_the_runner_dies_and_the_reports_say_what_was_known(self):
+        fails = fault_report("ci::fails", location("fixtures/ci_faults.cpp",
+                                                      'velk::abort("failed on purpose")'),
+                             "failed on purpose", hint=True)
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            name = signal.Signals(number).name
+            with self.subTest(signal=name):
+                result, runner, document = self.interrupt(number, RUN)
+                self.assertFalse(runner_alive(runner))
+                self.assertEqual(result.status, -number)
+                self.assertOutput(result, lines(
+                    "", "running 3 checks of velk-fixture-ci-faults", "check ci::passes ... ok",
+                    "check ci::fails ... FAILED", "check ci::hangs_with_marker ... INTERRUPTED",
+                    f"run stopped: velk-ci was interrupted by {name}", "", "failures:", "",
+                    "---- ci::fails ----").decode() + fails + lines(
+                    "", "---- ci::hangs_with_marker ----", f"note: interrupted by {name}", "",
+                    "failures:", "    ci::fails", "    ci::hangs_with_marker", "",
+                    "result: FAILED. 1 passed; 1 failed; 0 crashed; 0 timed out; 1 interrupted; "
+                    "0 not run; 0 ignored; 1 runner process; finished in <T>s", "").decode(),
+                    status=-number)
+                cases = junit_cases(document)[1]
+                self.assertEqual([(c["name"], c["results"]) for c in cases], [
+                    ("passes", []),
+                    ("fails", [("Failure", "failure", "failed on purpose")]),
+                    ("hangs_with_marker", [("Error", "interrupted", f"interrupted by {name}")])])
+
+    def test_an_interrupted_check_keeps_the_output_velk_ci_saw(self):
+        result, _, document = self.interrupt(
+            signal.SIGTERM, ["--no-capture", "--exact", "ci::hangs_with_marker"])
+        self.assertEqual(result.status, -signal.SIGTERM)
+        cases = junit_cases(document)[1]
+        self.assertEqual([(c["name"], c["results"], c["system_out"]) for c in cases],
+                         [("hangs_with_marker",
+                           [("Error", "interrupted", "interrupted by SIGTERM")],
+                           "waiting to be interrupted\n")])
+
+
+class TestTimeout(E2ETestCase):
+    def test_velk_ci_stops_before_the_engines_deadline_and_reports_the_running_check(self):
+        with tempfile.TemporaryDirectory() as folder:
+            junit = os.path.join(folder, "test.xml")
+            started = time.monotonic()
+            # TEST_TIMEOUT=3: the engine would send SIGTERM at 3 s; velk-ci stops at 2 s.
+            ci = subprocess.run([binary(CI), "--junit", junit, "--", binary(CI_FAULTS),
+                                 "--test-threads", "1", "--exact", "ci::passes",
+                                 "ci::hangs_with_marker"],
+                                env=clean_env(TEST_TIMEOUT="3"), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=60)
+            took = time.monotonic() - started
+            with open(junit, "rb") as document:
+                cases = junit_cases(document.read())[1]
+        why = "the test's time limit (TEST_TIMEOUT=3s) was near"
+        self.assertOutput(Result(ci.stdout, ci.stderr, ci.returncode), lines(
+            "", "running 2 checks of velk-fixture-ci-faults", "check ci::passes ... ok",
+            "check ci::hangs_with_marker ... TIMED OUT", f"run stopped: {why}", "", "failures:",
+            "", "---- ci::hangs_with_marker ----", f"note: timed out: {why}", "", "failures:",
+            "    ci::hangs_with_marker", "",
+            "result: FAILED. 1 passed; 0 failed; 0 crashed; 1 timed out; 0 not run; 0 ignored; "
+            "1 runner process; finished in <T>s", ""), status=1)
+        self.assertLess(took, 3.0)
+        self.assertEqual([(c["name"], c["results"]) for c in cases], [
+            ("passes", []), ("hangs_with_marker", [("Error", "timeout", f"timed out: {why}")])])
+
+
+if __name__ == "__main__":
+    unittest.main()
