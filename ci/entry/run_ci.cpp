@@ -59,9 +59,11 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
                                                     const std::vector<std::string>& listing_args,
                                                     std::string& error) {
   std::vector<std::string> argv{runner};
-  argv.insert(argv.end(), listing_args.begin(), listing_args.end());
+  // velk-ci's own options first: the user's may end with "--" and filters that look like
+  // options, after which nothing is an option any more.
   argv.insert(argv.end(), kJsonArgs.begin(), kJsonArgs.end());
   argv.emplace_back("--list");
+  argv.insert(argv.end(), listing_args.begin(), listing_args.end());
   std::string start_error;
   std::optional<ChildProcess> child = ChildProcess::start(argv, kRunnerEnv, start_error);
   if (!child) {

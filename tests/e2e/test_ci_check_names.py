@@ -24,6 +24,13 @@ class UnderVelkCi(E2ETestCase):
             "result: ok. 6 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; 1 ignored; "
             "1 runner process; finished in <T>s", ""))
 
+    def test_a_filter_after_the_users_own_separator_selects_by_name(self):
+        result = run_ci(runner=NAMES, runner_args=["--exact", "--", "--skip"])
+        self.assertOutput(result, lines(
+            "", "running 1 check of velk-fixture-option-names", "check --skip ... ok", "",
+            "result: ok. 1 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; 0 ignored; "
+            "1 runner process; finished in <T>s", ""))
+
 
 class UnderDiscoveredCTestTests(E2ETestCase):
     def discovered_runs(self, batch_size):
@@ -31,7 +38,10 @@ class UnderDiscoveredCTestTests(E2ETestCase):
         generating the tests from the listing and running them all."""
         with tempfile.TemporaryDirectory() as folder:
             subprocess.run(
-                ["cmake", f"-DTEST_EXECUTABLE={binary(NAMES)}", "-DTEST_EXTRA_ARGS=",
+                # One thread, so that a batch reports its checks in order; the extra arguments
+                # stand before the names.
+                ["cmake", f"-DTEST_EXECUTABLE={binary(NAMES)}",
+                 "-DTEST_EXTRA_ARGS=--test-threads<VELK_SEMICOLON>1",
                  "-DTEST_TIMEOUT=60", f"-DTEST_BATCH_SIZE={batch_size}", "-DTEST_PREFIX=",
                  f"-DTEST_WORKING_DIRECTORY={folder}", "-DDISCOVERY_TIMEOUT=30",
                  f"-DCTEST_FILE={folder}/checks.cmake",
