@@ -38,7 +38,13 @@ void watch_for_interruption() {
   // Restarted calls keep the supervisor's own reads and writes simple; its waits on the runner
   // watch the pipe.
   action.sa_flags = SA_RESTART;
-  for (const int number : kSignals) ::sigaction(number, &action, nullptr);
+  for (const int number : kSignals) {
+    // A signal ignored from the start stays ignored: a shell starts background commands with
+    // SIGINT ignored, nohup with SIGHUP.
+    struct sigaction inherited {};
+    if (::sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    ::sigaction(number, &action, nullptr);
+  }
 }
 
 int interruption_fd() { return g_pipe[0]; }

@@ -7,7 +7,8 @@ namespace velk::ci {
 // killed and the reports are written first; `end_by_signal` then ends velk-ci by that signal,
 // as its caller expects.
 //
-// Installs the handlers (once, before any runner starts). The handler is async-signal-safe: it
+// Installs the handlers (once, before any runner starts), except for a signal velk-ci was
+// started with ignored. The handler is async-signal-safe: it
 // stores the number and writes a byte to a pipe whose read end `interruption_fd` gives, so that
 // a wait on the runner's pipes wakes.
 void watch_for_interruption();

@@ -38,22 +38,26 @@ def runner_alive(pid):
 
 
 class Signals(E2ETestCase):
-    def interrupt(self, number, runner_args, extra_ci=()):
-        """Runs velk-ci over `runner_args` until the hanging check runs, sends it `number`, and
-        returns (result, the runner's pid, the JUnit document)."""
+    def interrupt(self, numbers, runner_args, ignored=None, **env):
+        """Runs velk-ci over `runner_args` (with the signal `ignored` ignored from its start,
+        and `env` in its environment) until the hanging check runs, sends it the signals
+        `numbers` in turn, and returns (result, the runner's pid, the JUnit document)."""
         with tempfile.TemporaryDirectory() as folder:
             junit = os.path.join(folder, "test.xml")
             marker = os.path.join(folder, "runner")
             with open(junit, "w") as stale:
                 stale.write("a document of an older run\n")
-            ci = subprocess.Popen([binary(CI), *extra_ci, "--junit", junit, "--",
+            ci = subprocess.Popen([binary(CI), "--junit", junit, "--",
                                    binary(CI_FAULTS), *runner_args],
-                                  env=clean_env(VELK_FIXTURE_MARKER=marker),
+                                  env=clean_env(VELK_FIXTURE_MARKER=marker, **env),
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE)
+                                  stderr=subprocess.PIPE,
+                                  preexec_fn=None if ignored is None else
+                                  lambda: signal.signal(ignored, signal.SIG_IGN))
             try:
                 runner = int(wait_for(marker))
-                ci.send_signal(number)
+                for number in numbers:
+                    ci.send_signal(number)
                 stdout, stderr = ci.communicate(timeout=60)
             finally:
                 ci.kill()
@@ -68,7 +72,7 @@ class Signals(E2ETestCase):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             name = signal.Signals(number).name
             with self.subTest(signal=name):
-                result, runner, document = self.interrupt(number, RUN)
+                result, runner, document = self.interrupt([number], RUN)
                 self.assertFalse(runner_alive(runner))
                 self.assertEqual(result.status, -number)
                 self.assertOutput(result, lines(
@@ -89,13 +93,22 @@ class Signals(E2ETestCase):
 
     def test_an_interrupted_check_keeps_the_output_velk_ci_saw(self):
         result, _, document = self.interrupt(
-            signal.SIGTERM, ["--no-capture", "--exact", "ci::hangs_with_marker"])
+            [signal.SIGTERM], ["--no-capture", "--exact", "ci::hangs_with_marker"])
         self.assertEqual(result.status, -signal.SIGTERM)
         cases = junit_cases(document)[1]
         self.assertEqual([(c["name"], c["results"], c["system_out"]) for c in cases],
                          [("hangs_with_marker",
                            [("Error", "interrupted", "interrupted by SIGTERM")],
                            "waiting to be interrupted\n")])
+
+    def test_a_signal_ignored_from_the_start_stays_ignored(self):
+        # As a shell starts a background command: SIGINT ignored. velk-ci carries on until the
+        # test's time limit (TEST_TIMEOUT=3: 2 s) stops it.
+        result, runner, _ = self.interrupt([signal.SIGINT], ["--exact", "ci::hangs_with_marker"],
+                                           ignored=signal.SIGINT, TEST_TIMEOUT="3")
+        self.assertEqual(result.status, 1)
+        self.assertIn(b"check ci::hangs_with_marker ... TIMED OUT\n", result.stdout)
+        self.assertFalse(runner_alive(runner))
 
 
 class TestTimeout(E2ETestCase):
