@@ -75,10 +75,10 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
   // Until the lister ends, not until its pipes close: a child process it left could hold them.
   while (!child->ended()) {
     child->read_some(out, err, std::nullopt, interruption_fd());
-    if (const int signal = interrupting_signal(); signal != 0) {
+    if (interrupting_signal() != 0) {
       child->kill();
       child->wait();
-      end_by_signal(signal);
+      return std::nullopt;
     }
   }
   child->drain(out, err, std::chrono::milliseconds(100));
@@ -93,6 +93,19 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
     return std::nullopt;
   }
   return std::move(listing.checks);
+}
+
+// Writes the report files the options and the environment ask for; false when one could not be
+// written (each says why on standard error).
+bool write_report_files(const CiOptions& options, const RunRecords& records,
+                        const VisualFacts& facts) {
+  const std::optional<std::string> junit_path =
+      options.junit ? options.junit : environment("XML_OUTPUT_FILE");
+  bool written = true;
+  if (junit_path && !JunitFile(*junit_path).write(records)) written = false;
+  if (options.html && !HtmlReportFile(*options.html, facts).write(records)) written = false;
+  if (options.trace && !TraceFile(*options.trace, facts).write(records)) written = false;
+  return written;
 }
 
 }  // namespace
@@ -132,7 +145,23 @@ int run_ci(std::span<const std::string> args) {
   std::string error;
   const std::optional<std::vector<ListedCheck>> listed =
       list_checks(runner, runner_args.listing, error);
-  if (!listed) return fail(error);
+  if (!listed) {
+    if (const int signal = interrupting_signal(); signal != 0) {
+      // Nothing ran, but a document of an older run must not stand for this one.
+      RunRecords records;
+      records.suite = file_name(runner);
+      records.wall_start = std::chrono::system_clock::now();
+      records.start = records.end = Clock::now();
+      records.stopped =
+          "velk-ci was interrupted by " + signal_name(signal) + " while listing the checks";
+      records.interrupted_by = signal;
+      std::printf("run stopped: %s\n", records.stopped.c_str());
+      std::fflush(stdout);
+      write_report_files(options, records, {*shard.shard, std::nullopt});
+      end_by_signal(signal);
+    }
+    return fail(error);
+  }
   const std::vector<ListedCheck> checks = pick_shard(*listed, *shard.shard);
 
   SupervisorSettings settings;
@@ -161,13 +190,8 @@ int run_ci(std::span<const std::string> args) {
   const RunRecords records = supervise(settings, checks, console);
   console.finish(records);
 
-  const std::optional<std::string> junit_path =
-      options.junit ? options.junit : environment("XML_OUTPUT_FILE");
-  bool reports_written = true;
-  if (junit_path && !JunitFile(*junit_path).write(records)) reports_written = false;
-  const VisualFacts facts{*shard.shard, settings.shuffle_seed};
-  if (options.html && !HtmlReportFile(*options.html, facts).write(records)) reports_written = false;
-  if (options.trace && !TraceFile(*options.trace, facts).write(records)) reports_written = false;
+  bool reports_written =
+      write_report_files(options, records, {*shard.shard, settings.shuffle_seed});
 
   // An interrupted run ended early: the file stays for the engine to see, and velk-ci ends by
   // the signal it was sent, as its caller expects.

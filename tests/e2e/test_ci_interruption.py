@@ -110,6 +110,16 @@ class Signals(E2ETestCase):
         self.assertIn(b"check ci::hangs_with_marker ... TIMED OUT\n", result.stdout)
         self.assertFalse(runner_alive(runner))
 
+    def test_a_signal_during_the_listing_still_replaces_the_older_document(self):
+        result, lister, document = self.interrupt([signal.SIGTERM], ["--exact", "ci::passes"],
+                                                  VELK_FIXTURE_STALL_LISTING="1")
+        self.assertFalse(runner_alive(lister))
+        self.assertOutput(result, lines(
+            "run stopped: velk-ci was interrupted by SIGTERM while listing the checks"),
+            status=-signal.SIGTERM)
+        self.assertNotIn(b"older run", document)
+        self.assertEqual(junit_cases(document)[1], [])
+
 
 class TestTimeout(E2ETestCase):
     def test_velk_ci_stops_before_the_engines_deadline_and_reports_the_running_check(self):
