@@ -8,6 +8,7 @@
 #include "ci/supervise/argument_batches.h"
 #include "ci/supervise/blame.h"
 #include "ci/supervise/child_process.h"
+#include "ci/supervise/interruption.h"
 #include "ci/supervise/runner_session.h"
 #include "ci/supervise/runner_verdict.h"
 #include "runner/report/float_text.h"
@@ -41,7 +42,7 @@ class Repetition : public SessionListener {
       command.push_back(std::to_string(*settings_.shuffle_seed + number_));
     }
     const std::size_t budget = name_budget(command, merged_environment(settings_.env));
-    while ((!pending_.empty() || !alone_.empty()) && records_.stopped.empty()) {
+    while ((!pending_.empty() || !alone_.empty()) && !stopped()) {
       std::vector<std::string> batch;
       if (!alone_.empty()) {
         batch.push_back(alone_.front());
@@ -173,6 +174,17 @@ class Repetition : public SessionListener {
         break;
       }
     }
+  }
+
+  // Whether the run has stopped; a signal that came between runner processes stops it before
+  // another starts.
+  bool stopped() {
+    if (const int signal = interrupting_signal(); signal != 0 && records_.stopped.empty()) {
+      records_.interrupted_by = signal;
+      records_.stopped = "velk-ci was interrupted by " + signal_name(signal);
+      observer_.run_stopped(records_.stopped);
+    }
+    return !records_.stopped.empty();
   }
 
   std::string timeout_text() const {
