@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "ci/protocol/abort_message.h"
+#include "ci/protocol/fault_reports.h"
 #include "ci/supervise/argument_batches.h"
 #include "ci/supervise/blame.h"
 #include "ci/supervise/child_process.h"
@@ -82,6 +83,7 @@ class Repetition : public SessionListener {
   void run_batch(const std::vector<std::string>& command, const std::vector<std::string>& batch) {
     process_ = static_cast<unsigned>(records_.processes.size());
     started_.clear();
+    const std::size_t first_record = records_.checks.size();
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
     const SessionEnd end = run_session({command, settings_.env, settings_.timeout}, batch, *this);
     process.ended = end.ended;
@@ -92,13 +94,20 @@ class Repetition : public SessionListener {
     records_.processes.push_back(process);
 
     switch (end.kind) {
-      case SessionEnd::Kind::Finished:
-        settle_unreported(batch, "the runner finished without reporting it", end);
+      case SessionEnd::Kind::Finished: {
+        const std::string rest = keep_fault_reports(end.stderr_text, first_record);
+        if (!settle_unreported(batch, "the runner finished without reporting it", end.ended,
+                               rest)) {
+          records_.runner_stderr += rest;
+        }
         break;
+      }
       case SessionEnd::Kind::CouldNotStart:
-        settle_unreported(batch, "could not start the runner: " + end.start_error, end);
+        settle_unreported(batch, "could not start the runner: " + end.start_error, end.ended,
+                          end.stderr_text);
         break;
       case SessionEnd::Kind::TimedOut: {
+        records_.runner_stderr += keep_fault_reports(end.stderr_text, first_record);
         CheckRecord& record = add(end.timed_out, CheckOutcome::TimedOut, end.ended);
         record.message = "timed out after " +
                          shortest_seconds(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -130,7 +139,8 @@ class Repetition : public SessionListener {
         } else if (end.results == 0) {
           // Nothing ran and nothing to blame: running the same names again would end the same.
           settle_unreported(batch,
-                            "the runner ended (" + describe(end.exit) + ") before running it", end);
+                            "the runner ended (" + describe(end.exit) + ") before running it",
+                            end.ended, end.stderr_text);
         } else {
           observer_.runner_restarted("the runner ended (" + describe(end.exit) + ")",
                                      unfinished(batch));
@@ -148,15 +158,45 @@ class Repetition : public SessionListener {
     return count;
   }
 
-  void settle_unreported(const std::vector<std::string>& batch, const std::string& why,
-                         const SessionEnd& end) {
+  // Records the checks of `batch` that got no result as not run, each with the runner's standard
+  // error; whether there were any.
+  bool settle_unreported(const std::vector<std::string>& batch, const std::string& why,
+                         Clock::time_point ended, const std::string& stderr_text) {
+    bool any = false;
     for (const std::string& name : batch) {
       if (done_.contains(name)) continue;
-      CheckRecord& record = add(name, CheckOutcome::NotRun, end.ended);
+      CheckRecord& record = add(name, CheckOutcome::NotRun, ended);
       record.message = why;
-      record.crash_report = end.stderr_text;
+      record.crash_report = stderr_text;
       observer_.check_finished(record);
+      any = true;
     }
+    return any;
+  }
+
+  // Gives each fault report in a runner's standard error to the check of this session whose
+  // thread wrote it (its name is the check's), and a failure without a message the message of
+  // its report. Returns the rest of the text.
+  std::string keep_fault_reports(std::string_view stderr_text, std::size_t first_record) {
+    SplitStandardError split = split_fault_reports(stderr_text);
+    std::unordered_map<std::string_view, CheckRecord*> session;
+    for (std::size_t i = first_record; i < records_.checks.size(); ++i) {
+      session[records_.checks[i].name] = &records_.checks[i];
+    }
+    for (FaultReport& report : split.reports) {
+      const auto found = session.find(report.thread);
+      if (found == session.end()) {
+        split.rest += report.text;
+        continue;
+      }
+      CheckRecord& record = *found->second;
+      record.error_output += report.text;
+      if (record.outcome == CheckOutcome::Failed && record.message.empty()) {
+        record.message = abort_message_in_output(record.error_output, record.name);
+        record.message_in_output = !record.message.empty();
+      }
+    }
+    return std::move(split.rest);
   }
 
   CheckRecord& add(const std::string& name, CheckOutcome outcome, Clock::time_point at) {
