@@ -1,6 +1,7 @@
 // velk-ci reads a runner's standard output and standard error, which hold whatever checks print:
-// every reader of that text must take any bytes without crashing, and an event line the runner
-// writes must read back as exactly what was written, whatever the names and output hold.
+// and the answer about hung checks: every reader of that text must take any bytes without crashing,
+// and an event line the runner writes must read back as exactly what was written, whatever the
+// names and output hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "ci/protocol/abort_message.h"
 #include "ci/protocol/crash_notice.h"
+#include "ci/protocol/hang_answer.h"
 #include "ci/protocol/listing.h"
 #include "ci/protocol/runner_event.h"
 #include "runner/report/json_line.h"
@@ -80,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(velk::ci::read_listing(input));
   static_cast<void>(velk::ci::find_crash_notices(input));
   static_cast<void>(velk::ci::find_exit_notice(input));
+  static_cast<void>(velk::ci::read_hang_answer(input));
   const auto [name, rest] = split(input);
   static_cast<void>(velk::ci::abort_message_in_output(rest, name));
 

@@ -127,6 +127,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
       // so a check that finished just in time is not blamed.
       const auto again = reader.next_deadline();
       if (again && Clock::now() >= again->second) {
+        if (settings.before_kill) end.hung = settings.before_kill();
         child->kill();
         end.exit = child->wait();
         end.kind = SessionEnd::Kind::TimedOut;

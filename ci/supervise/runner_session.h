@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "ci/protocol/hang_answer.h"
 #include "ci/protocol/runner_event.h"
 #include "ci/report/check_record.h"
 #include "ci/supervise/child_process.h"
@@ -17,6 +19,9 @@ struct SessionSettings {
   std::vector<std::string> command;  // the runner and its run arguments, before the names
   std::vector<std::string> env;      // "NAME=value" entries laid over the environment
   std::optional<Clock::duration> timeout;
+  // Called when a check overran the timeout, just before the kill: what the running checks
+  // printed so far and where each is stuck, as far as the runner tells.
+  std::function<std::vector<HungCheck>()> before_kill;
 };
 
 // Told about every check the runner starts and finishes, as the events arrive.
@@ -38,6 +43,7 @@ struct SessionEnd {
   Kind kind = Kind::Finished;
   ExitState exit;
   std::string timed_out;             // the check that overran (TimedOut)
+  std::vector<HungCheck> hung;       // TimedOut: what before_kill learned
   Clock::time_point ended;           // when the end was seen
   std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
   // Standard output that was not an event line: the crashing check's output after a crash

@@ -9,6 +9,7 @@
 #include "ci/supervise/argument_batches.h"
 #include "ci/supervise/blame.h"
 #include "ci/supervise/child_process.h"
+#include "ci/supervise/hang_channel.h"
 #include "ci/supervise/runner_session.h"
 #include "runner/report/float_text.h"
 
@@ -85,7 +86,16 @@ class Repetition : public SessionListener {
     started_.clear();
     const std::size_t first_record = records_.checks.size();
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
-    const SessionEnd end = run_session({command, settings_.env, settings_.timeout}, batch, *this);
+    SessionSettings session{command, settings_.env, settings_.timeout, {}};
+    // With a timeout, the runner is asked before a kill what the hung check printed so far and
+    // where it is stuck; the answer is worth a short wait, not a long one.
+    std::optional<HangChannel> channel = settings_.timeout ? HangChannel::open() : std::nullopt;
+    if (channel) {
+      session.env.push_back(channel->environment_entry());
+      session.before_kill = [&channel] { return channel->ask(std::chrono::seconds(2)); };
+    }
+    const SessionEnd end = run_session(session, batch, *this);
+    channel.reset();
     process.ended = end.ended;
     process.end = end.kind == SessionEnd::Kind::Finished ? "finished"
                   : end.kind == SessionEnd::Kind::CouldNotStart
@@ -109,6 +119,11 @@ class Repetition : public SessionListener {
       case SessionEnd::Kind::TimedOut: {
         records_.runner_stderr += keep_fault_reports(end.stderr_text, first_record);
         CheckRecord& record = add(end.timed_out, CheckOutcome::TimedOut, end.ended);
+        for (const HungCheck& hung : end.hung) {
+          if (hung.name != end.timed_out) continue;
+          record.output = hung.output;
+          record.error_output = hung.stack;
+        }
         record.message = "timed out after " +
                          shortest_seconds(std::chrono::duration_cast<std::chrono::nanoseconds>(
                              *settings_.timeout)) +
