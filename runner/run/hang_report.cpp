@@ -64,15 +64,15 @@ std::string output_so_far(CheckContext& context) {
   return {};
 }
 
-// The sampled stack without the sampling: the frames above the signal's return path (the
-// handler and the unwinder), then those the fault reports leave out.
+// The sampled stack as fault reports show it: without the frames they leave out and, where the
+// sample still holds them, without the handler's frames above the signal's return path.
 std::string stack_text(const std::vector<std::uintptr_t>& pcs) {
   if (pcs.empty()) return {};
   std::vector<BacktraceFrame> frames = frames_at(pcs);
   const auto trampoline = std::find_if(frames.begin(), frames.end(), [](const BacktraceFrame& f) {
     return f.function == "__restore_rt";
   });
-  frames.erase(frames.begin(), trampoline == frames.end() ? frames.begin() + 1 : trampoline + 1);
+  if (trampoline != frames.end()) frames.erase(frames.begin(), trampoline + 1);
   const std::vector<BacktraceFrame> shown = short_backtrace_frames(frames);
   return format_backtrace(shown.empty() ? frames : shown, BacktraceStyle::Full);
 }

@@ -16,10 +16,11 @@ namespace velk {
 // an ordinary context before sampling; false when the signal cannot be had.
 bool install_stack_sampler();
 
-// The return addresses of `thread`, innermost first, each less one so that it falls inside its
-// call; the first ones are the handler's own and the signal's return path. Empty when the thread
-// did not answer within `patience`. The thread must stay alive until this returns; one caller
-// at a time.
+// The stack of `thread`, innermost first: the instruction it was at, then its return addresses,
+// each less one so that it falls inside its call. Where the signal's context does not tell the
+// instruction (other processors), the handler's own frames and the signal's return path come
+// first. Empty when the thread did not answer within `patience`. The thread must stay alive
+// until this returns; one caller at a time.
 std::vector<std::uintptr_t> sample_thread_stack(pthread_t thread,
                                                 std::chrono::milliseconds patience);
 
