@@ -1,7 +1,7 @@
-// velk-ci reads a runner's standard output and standard error, which hold whatever checks print:
-// and the answer about hung checks: every reader of that text must take any bytes without crashing,
-// and an event line the runner writes must read back as exactly what was written, whatever the
-// names and output hold.
+// velk-ci reads a runner's standard output and standard error, which hold whatever checks print,
+// and its answer about hung checks: every reader of that text must take any bytes without
+// crashing, and an event line the runner writes must read back as exactly what was written,
+// whatever the names and output hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
