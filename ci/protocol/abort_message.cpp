@@ -5,12 +5,6 @@ namespace {
 
 constexpr std::string_view kPanickedAt = ") panicked at ";
 
-// Where the line holding position `at` starts.
-std::size_t line_start(std::string_view text, std::size_t at) {
-  const std::size_t newline = text.rfind('\n', at);
-  return newline == std::string_view::npos ? 0 : newline + 1;
-}
-
 // The message that follows the report head ending just before `body`.
 std::string message_from(std::string_view output, std::size_t body) {
   std::string_view rest = output.substr(body);
@@ -30,14 +24,17 @@ std::string abort_message_in_output(std::string_view output, std::string_view ch
   const std::string own_head = "thread '" + std::string(check_name) + "' (";
   std::size_t any_report = std::string_view::npos;
   std::size_t own_report = std::string_view::npos;
-  for (std::size_t at = output.find(kPanickedAt); at != std::string_view::npos;
-       at = output.find(kPanickedAt, at + 1)) {
-    const std::size_t head = line_start(output, at);
-    if (output.substr(head, 8) != "thread '") continue;
-    const std::size_t head_end = output.find('\n', at);
-    if (head_end == std::string_view::npos) continue;
-    any_report = head_end + 1;
-    if (output.substr(head, own_head.size()) == own_head) own_report = head_end + 1;
+  // Line by line, each looked at once: captured output is any size, and a long line of report
+  // heads must not be searched again from every head it holds.
+  for (std::size_t head = 0; head < output.size();) {
+    const std::size_t head_end = output.find('\n', head);
+    if (head_end == std::string_view::npos) break;  // a head cut off has no message yet
+    const std::string_view line = output.substr(head, head_end - head);
+    if (line.starts_with("thread '") && line.find(kPanickedAt) != std::string_view::npos) {
+      any_report = head_end + 1;
+      if (line.starts_with(own_head)) own_report = head_end + 1;
+    }
+    head = head_end + 1;
   }
   const std::size_t body = own_report != std::string_view::npos ? own_report : any_report;
   return body == std::string_view::npos ? std::string() : message_from(output, body);

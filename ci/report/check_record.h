@@ -39,8 +39,11 @@ struct CheckRecord {
   bool message_in_output = false;
   std::string output;        // the check's captured output (raw bytes)
   std::string crash_report;  // for a crash: the runner's standard error
-  std::size_t index = 0;     // position in the shard's listing
-  std::string file;          // from the listing
+  // What the runner wrote to its standard error for this check: its fault reports, when checks
+  // print straight to the terminal (--no-capture).
+  std::string error_output;
+  std::size_t index = 0;  // position in the shard's listing
+  std::string file;       // from the listing
   unsigned long long line = 0;
   unsigned repetition = 0;  // 0-based, for --repeat
   unsigned process = 0;     // which runner process ran it, counted from 0 over the whole run
@@ -80,6 +83,9 @@ struct RunRecords {
   // Why the run stopped before every check had its turn ("interrupted by SIGTERM"), or empty.
   std::string stopped;
   int interrupted_by = 0;  // the signal that stopped it, if one did
+  // What runner processes that did not crash wrote to standard error outside any check's fault
+  // report (with --no-capture, what checks printed there).
+  std::string runner_stderr;
 };
 
 }  // namespace velk::ci

@@ -44,6 +44,8 @@ std::string section(const CheckRecord& record, unsigned repetitions) {
   std::string text = "---- " + run_label(record, repetitions) + record.name + " ----\n";
   text += utf8_lossy(record.output);
   if (!record.output.empty() && !record.output.ends_with('\n')) text += '\n';
+  text += utf8_lossy(record.error_output);
+  if (!record.error_output.empty() && !record.error_output.ends_with('\n')) text += '\n';
   if (!record.message.empty() && !record.message_in_output &&
       record.outcome != CheckOutcome::Passed) {
     text += "note: " + record.message + "\n";
@@ -111,6 +113,10 @@ std::string run_footer(const RunRecords& records, bool show_output) {
                std::to_string(tally.runs) + " runs\n";
     }
     if (!flaky.empty()) text += "\nfailed runs per check:\n" + flaky;
+  }
+  if (!records.runner_stderr.empty()) {
+    text += "\nrunner's standard error:\n" + utf8_lossy(records.runner_stderr);
+    if (!records.runner_stderr.ends_with('\n')) text += '\n';
   }
   const bool passed = failed_names.empty();
   char seconds[32];

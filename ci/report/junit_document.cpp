@@ -106,8 +106,9 @@ std::string junit_document(const RunRecords& records) {
     }
     if (!record.output.empty())
       cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
-    if (!record.crash_report.empty()) {
-      cases += "<system-err>" + cdata_text(record.crash_report) + "</system-err>";
+    if (!record.crash_report.empty() || !record.error_output.empty()) {
+      cases +=
+          "<system-err>" + cdata_text(record.crash_report + record.error_output) + "</system-err>";
     }
     cases += "</testcase>\n";
   }
@@ -117,11 +118,16 @@ std::string junit_document(const RunRecords& records) {
                              "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
                              std::to_string(errors) + "\"";
   const std::string time = seconds_text(records.end - records.start);
+  const std::string run_error =
+      records.runner_stderr.empty()
+          ? std::string()
+          : "<system-err>" + cdata_text(records.runner_stderr) + "</system-err>\n";
   const std::string suite = xml_attribute_escape(records.suite);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + suite + "\" " +
          counts + " time=\"" + time + "\">\n<testsuite name=\"" + suite + "\" " + counts +
          " skipped=\"" + std::to_string(skipped) + "\" time=\"" + time + "\" timestamp=\"" +
-         timestamp(records.wall_start) + "\">\n" + cases + "</testsuite>\n</testsuites>\n";
+         timestamp(records.wall_start) + "\">\n" + cases + run_error +
+         "</testsuite>\n</testsuites>\n";
 }
 
 }  // namespace velk::ci

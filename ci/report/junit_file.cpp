@@ -6,7 +6,7 @@
 namespace velk::ci {
 
 bool JunitFile::write(const RunRecords& records) {
-  return replace_file(path_, junit_document(records), "the JUnit document");
+  return write_report_file(path_, junit_document(records), "the JUnit document");
 }
 
 }  // namespace velk::ci

@@ -6,8 +6,8 @@
 
 namespace velk::ci {
 
-// Writes `junit_document` to a file, replacing it whole: written beside it first, then renamed,
-// so that a CI tool never reads half a document.
+// Writes `junit_document` to the path given (see write_report_file: a regular file is replaced
+// whole, so that a CI tool never reads half a document).
 class JunitFile : public RecordWriter {
  public:
   explicit JunitFile(std::string path) : path_(std::move(path)) {}

@@ -1,12 +1,44 @@
 #include "ci/report/report_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace velk::ci {
+namespace {
 
-bool replace_file(const std::string& path, std::string_view content, std::string_view what) {
+// Writes all of `content` to `fd`; errno tells why when it returns false.
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Opens `path` as it is (through any link, creating only the end of a dangling link) and writes.
+bool write_in_place(const std::string& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  const bool written = write_all(fd, content);
+  const int error = errno;
+  // A device or a file system may report a failed write only when the file is closed.
+  if (::close(fd) != 0 && written) return false;
+  errno = error;
+  return written;
+}
+
+bool replace_whole(const std::string& path, std::string_view content) {
   const std::string partial = path + ".partial";
   std::FILE* file = std::fopen(partial.c_str(), "wb");
   bool ok = file != nullptr;
@@ -17,11 +49,41 @@ bool replace_file(const std::string& path, std::string_view content, std::string
   if (ok) ok = std::rename(partial.c_str(), path.c_str()) == 0;
   if (!ok) {
     const int error = errno;
-    std::fprintf(stderr, "error: cannot write %.*s to %s: %s\n", static_cast<int>(what.size()),
-                 what.data(), path.c_str(), std::strerror(error));
     std::remove(partial.c_str());
+    errno = error;
   }
   return ok;
+}
+
+// The file a link finally names, or empty when it cannot be resolved.
+std::string resolved(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+bool write_to(const std::string& path, std::string_view content) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || S_ISREG(link.st_mode)) {
+    return replace_whole(path, content);
+  }
+  struct stat target {};
+  if (S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+    const std::string real = resolved(path);
+    if (!real.empty()) return replace_whole(real, content);
+  }
+  return write_in_place(path, content);
+}
+
+}  // namespace
+
+bool write_report_file(const std::string& path, std::string_view content, std::string_view what) {
+  errno = 0;
+  if (write_to(path, content)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "error: cannot write %.*s to %s: %s\n", static_cast<int>(what.size()),
+               what.data(), path.c_str(), std::strerror(error));
+  return false;
 }
 
 }  // namespace velk::ci

@@ -48,9 +48,10 @@ visual::TimelineInput timeline_input(const RunRecords& records, const VisualFact
     check.end_seconds = seconds_between(records.start, record.finished);
     check.message = record.message;
     check.output = record.output;
-    if (!record.crash_report.empty()) {
+    for (const std::string* more : {&record.error_output, &record.crash_report}) {
+      if (more->empty()) continue;
       if (!check.output.empty() && !check.output.ends_with('\n')) check.output += '\n';
-      check.output += record.crash_report;
+      check.output += *more;
     }
     if (check.outcome != visual::CheckOutcome::NotRun &&
         check.outcome != visual::CheckOutcome::Ignored) {

@@ -171,6 +171,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
       child->drain(out, err, kDrain);
       take();
       end.signal = signal;
+      if (settings.before_kill) end.hung = settings.before_kill();
       return kill(SessionEnd::Kind::Interrupted, "");
     }
     // The runner writes a line per event; waking for each would cost more than the checks
@@ -186,10 +187,12 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     switch (due->kind) {
       case EventReader::Deadline::Kind::Check:
         end.timed_out = due->check;
+        if (settings.before_kill) end.hung = settings.before_kill();
         return kill(SessionEnd::Kind::TimedOut, due->check);
       case EventReader::Deadline::Kind::Silence:
         return kill(SessionEnd::Kind::Stalled, "");
       case EventReader::Deadline::Kind::Run:
+        if (settings.before_kill) end.hung = settings.before_kill();
         return kill(SessionEnd::Kind::OutOfTime, "");
     }
   }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "ci/protocol/hang_answer.h"
 #include "ci/protocol/runner_event.h"
 #include "ci/report/check_record.h"
 #include "ci/supervise/child_process.h"
@@ -21,6 +23,9 @@ struct SessionSettings {
   std::optional<Clock::duration> timeout;
   // When the whole run must be over (the test engine's own limit, less a margin).
   std::optional<Clock::time_point> run_deadline;
+  // Called when a check overran the timeout, just before the kill: what the running checks
+  // printed so far and where each is stuck, as far as the runner tells.
+  std::function<std::vector<HungCheck>()> before_kill;
 };
 
 // Told about every check the runner starts and finishes, as the events arrive.
@@ -46,6 +51,7 @@ struct SessionEnd {
   ExitState exit;
   std::string timed_out;             // the check that overran (TimedOut)
   int signal = 0;                    // the signal velk-ci was sent (Interrupted)
+  std::vector<HungCheck> hung;       // TimedOut: what before_kill learned
   Clock::time_point ended;           // when the end was seen
   std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
   // Standard output that was not an event line: the crashing check's output after a crash

@@ -5,9 +5,11 @@
 #include <unordered_set>
 
 #include "ci/protocol/abort_message.h"
+#include "ci/protocol/fault_reports.h"
 #include "ci/supervise/argument_batches.h"
 #include "ci/supervise/blame.h"
 #include "ci/supervise/child_process.h"
+#include "ci/supervise/hang_channel.h"
 #include "ci/supervise/interruption.h"
 #include "ci/supervise/runner_session.h"
 #include "ci/supervise/runner_verdict.h"
@@ -84,9 +86,19 @@ class Repetition : public SessionListener {
   void run_batch(const std::vector<std::string>& command, const std::vector<std::string>& batch) {
     process_ = static_cast<unsigned>(records_.processes.size());
     started_.clear();
+    const std::size_t first_record = records_.checks.size();
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
-    const SessionEnd end = run_session(
-        {command, settings_.env, settings_.timeout, settings_.run_deadline}, batch, *this);
+    SessionSettings session{command, settings_.env, settings_.timeout, settings_.run_deadline, {}};
+    // Before a kill (a timeout, the run's deadline, a signal to velk-ci), the runner is asked what
+    // its running checks printed so far and where each is stuck; the answer is worth a short
+    // wait, not a long one.
+    std::optional<HangChannel> channel = HangChannel::open();
+    if (channel) {
+      session.env.push_back(channel->environment_entry());
+      session.before_kill = [&channel] { return channel->ask(std::chrono::seconds(2)); };
+    }
+    const SessionEnd end = run_session(session, batch, *this);
+    channel.reset();
     process.ended = end.ended;
     process.end =
         end.kind == SessionEnd::Kind::Finished        ? "finished"
@@ -98,16 +110,21 @@ class Repetition : public SessionListener {
     records_.processes.push_back(process);
 
     switch (end.kind) {
-      case SessionEnd::Kind::Finished:
-        settle_unreported(batch, "the runner finished without reporting it", end);
+      case SessionEnd::Kind::Finished: {
+        const std::string rest = keep_fault_reports(end.stderr_text, first_record);
+        if (!settle_unreported(batch, "the runner finished without reporting it", end.ended,
+                               rest)) {
+          records_.runner_stderr += rest;
+        }
         fail_runner(status_fault(end), end);
         break;
+      }
       case SessionEnd::Kind::Stalled:
         if (end.results == 0) {
           settle_unreported(batch,
                             "the runner was silent for " + timeout_text() +
                                 " before its first check and was killed",
-                            end);
+                            end.ended, end.stderr_text);
         } else {
           fail_runner(end_fault(end, unfinished(batch) > 0, timeout_text()), end);
           if (unfinished(batch) > 0) {
@@ -127,10 +144,13 @@ class Repetition : public SessionListener {
              "velk-ci was interrupted by " + signal_name(end.signal));
         break;
       case SessionEnd::Kind::CouldNotStart:
-        settle_unreported(batch, "could not start the runner: " + end.start_error, end);
+        settle_unreported(batch, "could not start the runner: " + end.start_error, end.ended,
+                          end.stderr_text);
         break;
       case SessionEnd::Kind::TimedOut: {
+        records_.runner_stderr += keep_fault_reports(end.stderr_text, first_record);
         CheckRecord& record = add(end.timed_out, CheckOutcome::TimedOut, end.ended);
+        take_hang_report(end, record);
         record.message = "timed out after " +
                          shortest_seconds(std::chrono::duration_cast<std::chrono::nanoseconds>(
                              *settings_.timeout)) +
@@ -161,7 +181,8 @@ class Repetition : public SessionListener {
         } else if (end.results == 0) {
           // Nothing ran and nothing to blame: running the same names again would end the same.
           settle_unreported(batch,
-                            "the runner ended (" + describe(end.exit) + ") before running it", end);
+                            "the runner ended (" + describe(end.exit) + ") before running it",
+                            end.ended, end.stderr_text);
         } else {
           // Every check that ran has its result, and nothing names a culprit: the end itself
           // fails the run.
@@ -209,18 +230,28 @@ class Repetition : public SessionListener {
       CheckRecord& record = add(name, outcome, end.ended);
       record.message = message;
       record.output = output_so_far(end);
+      take_hang_report(end, record);
       observer_.check_finished(record);
     }
     records_.stopped = reason;
     observer_.run_stopped(reason);
   }
 
-  // What is known of the output of the checks running when the run stopped: with one running,
-  // what the runner wrote outside its events (its output with --no-capture; captured output
-  // stays in the runner, which is killed). Where a runner is first asked for what its checks
-  // printed, this is the place.
+  // What is known of the output of the checks running when the run stopped, before the runner
+  // answers for them: with one running, what the runner wrote outside its events (its output
+  // with --no-capture).
   static std::string output_so_far(const SessionEnd& end) {
     return end.running.size() == 1 ? end.raw_output : std::string();
+  }
+
+  // What the runner said of a check it was about to lose: its captured output so far, and where
+  // it was stuck.
+  static void take_hang_report(const SessionEnd& end, CheckRecord& record) {
+    for (const HungCheck& hung : end.hung) {
+      if (hung.name != record.name) continue;
+      if (!hung.output.empty()) record.output = hung.output;
+      record.error_output = hung.stack;
+    }
   }
 
   std::size_t unfinished(const std::vector<std::string>& batch) const {
@@ -231,15 +262,45 @@ class Repetition : public SessionListener {
     return count;
   }
 
-  void settle_unreported(const std::vector<std::string>& batch, const std::string& why,
-                         const SessionEnd& end) {
+  // Records the checks of `batch` that got no result as not run, each with the runner's standard
+  // error; whether there were any.
+  bool settle_unreported(const std::vector<std::string>& batch, const std::string& why,
+                         Clock::time_point ended, const std::string& stderr_text) {
+    bool any = false;
     for (const std::string& name : batch) {
       if (done_.contains(name)) continue;
-      CheckRecord& record = add(name, CheckOutcome::NotRun, end.ended);
+      CheckRecord& record = add(name, CheckOutcome::NotRun, ended);
       record.message = why;
-      record.crash_report = end.stderr_text;
+      record.crash_report = stderr_text;
       observer_.check_finished(record);
+      any = true;
     }
+    return any;
+  }
+
+  // Gives each fault report in a runner's standard error to the check of this session whose
+  // thread wrote it (its name is the check's), and a failure without a message the message of
+  // its report. Returns the rest of the text.
+  std::string keep_fault_reports(std::string_view stderr_text, std::size_t first_record) {
+    SplitStandardError split = split_fault_reports(stderr_text);
+    std::unordered_map<std::string_view, CheckRecord*> session;
+    for (std::size_t i = first_record; i < records_.checks.size(); ++i) {
+      session[records_.checks[i].name] = &records_.checks[i];
+    }
+    for (FaultReport& report : split.reports) {
+      const auto found = session.find(report.thread);
+      if (found == session.end()) {
+        split.rest += report.text;
+        continue;
+      }
+      CheckRecord& record = *found->second;
+      record.error_output += report.text;
+      if (record.outcome == CheckOutcome::Failed && record.message.empty()) {
+        record.message = abort_message_in_output(record.error_output, record.name);
+        record.message_in_output = !record.message.empty();
+      }
+    }
+    return std::move(split.rest);
   }
 
   CheckRecord& add(const std::string& name, CheckOutcome outcome, Clock::time_point at) {

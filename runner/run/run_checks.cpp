@@ -13,6 +13,7 @@
 #include "runner/run/check_execution.h"
 #include "runner/run/completion_queue.h"
 #include "runner/run/exit_guard.h"
+#include "runner/run/hang_report.h"
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
@@ -96,6 +97,7 @@ void* run_on_check_thread(void* raw) {
   set_os_thread_name(name);
   slot.may_run.wait_until_open();
   try {
+    const HangWatch watch(name, *slot.context);
     slot.run = execute_check(slot.check, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
@@ -365,6 +367,7 @@ RunVerdict run_checks(const RunOptions& options, const RegistryView& registry, R
   Scheduler scheduler(options, registry, jobs.settings, writer, context, counters);
   // The guard covers the checks' own run; whoever ends the process afterwards (the entry ends it
   // at once when checks are left running) decides its status.
+  start_hang_reporter();
   arm_exit_guard();
   try {
     if (scheduler.run(checks) && options.run_benchmarks) scheduler.run_benchmarks(jobs.benchmarks);

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -236,6 +237,17 @@ void symbolize_with_room(Symbolizing& job) {
   symbolize_with_room(job);
 }
 
+void name_frames(std::span<const std::uintptr_t> pcs, std::vector<BacktraceFrame>& frames) {
+  backtrace_state* const state = shared_state();
+  if (state == nullptr) return;
+  const auto trace = std::make_unique<Trace>();
+  for (const std::uintptr_t pc : pcs.first(std::min(pcs.size(), kMaxFrames))) {
+    trace->pcs[trace->count++] = pc;
+  }
+  Symbolizing job{state, trace.get(), &frames};
+  symbolize_with_room(job);
+}
+
 #else
 
 // Without libbacktrace: names from the dynamic symbol table only, and no lines.
@@ -257,9 +269,35 @@ void symbolize_with_room(Symbolizing& job) {
   }
 }
 
+void name_frames(std::span<const std::uintptr_t> pcs, std::vector<BacktraceFrame>& frames) {
+  for (const std::uintptr_t pc : pcs) {
+    void* address = reinterpret_cast<void*>(pc);
+    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(&address, 1),
+                                                         &std::free);
+    const std::string_view symbol = symbols ? symbols.get()[0] : "";
+    const auto open = symbol.find('(');
+    const auto plus = symbol.find('+', open == std::string_view::npos ? 0 : open);
+    std::string function(kUnknown);
+    if (open != std::string_view::npos && plus != std::string_view::npos && plus > open + 1) {
+      function = demangle(std::string(symbol.substr(open + 1, plus - open - 1)).c_str());
+    }
+    frames.push_back(BacktraceFrame{std::move(function), {}, 0});
+  }
+}
+
 #endif
 
 }  // namespace
+
+std::vector<BacktraceFrame> frames_at(std::span<const std::uintptr_t> pcs) {
+  std::vector<BacktraceFrame> frames;
+  try {
+    name_frames(pcs, frames);
+  } catch (...) {
+    // Out of memory: the frames named so far.
+  }
+  return frames;
+}
 
 BacktraceStyle backtrace_style_from_environment() {
   const char* value = std::getenv("VELK_BACKTRACE");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ std::vector<BacktraceFrame> short_backtrace_frames(std::span<const BacktraceFram
 // number and function and, where the line is known, a line "at {file}:{line}" below it. The short
 // style shows short_backtrace_frames and ends with a note on how to see all of them.
 std::string format_backtrace(std::span<const BacktraceFrame> stack, BacktraceStyle style);
+
+// The frames at `pcs`, a stack another thread recorded (innermost first, each address inside its
+// call: a return address less one), named as current_stack names them.
+std::vector<BacktraceFrame> frames_at(std::span<const std::uintptr_t> pcs);
 
 // format_backtrace of the calling thread's stack; empty for Off.
 std::string capture_backtrace(BacktraceStyle style);

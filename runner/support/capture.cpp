@@ -56,6 +56,12 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
+std::optional<std::string> CaptureBuffer::try_copy() const {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  return bytes_;
+}
+
 std::string CaptureBuffer::take() {
   std::lock_guard lock(mutex_);
   return std::exchange(bytes_, std::string());

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ class CaptureBuffer {
   // that a crashed thread may hold. The buffer is locked for good when that succeeds, so nothing
   // changes it while the caller writes the view out.
   std::string_view final_view() noexcept;
+
+  // A copy of the bytes so far, for a report made while the check may still be writing; nothing
+  // when the buffer is locked right now (its writer may hold it for as long as it hangs).
+  std::optional<std::string> try_copy() const;
 
  private:
   mutable std::mutex mutex_;

@@ -14,6 +14,14 @@ _CI_MASKS = [
 ]
 
 
+# The stack of a hung check's thread, as the timeout's report shows it.
+STACK = re.compile(r"stack backtrace:\n(?: *\d+: [^\n]*\n(?: {13}at [^\n]*\n)?)+")
+
+
+def without_stacks(text: str) -> str:
+    return STACK.sub("", text)
+
+
 def ci_mask(data: bytes) -> bytes:
     for pattern, replacement in _CI_MASKS:
         data = pattern.sub(replacement, data)

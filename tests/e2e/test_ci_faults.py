@@ -5,7 +5,7 @@ import os
 import tempfile
 import unittest
 
-from ci_harness import FAULT_SOURCE, ci_mask, run_ci
+from ci_harness import FAULT_SOURCE, ci_mask, run_ci, without_stacks
 from fixture_facts import location, registered_at
 from harness import E2ETestCase, FAULTS, HINT, lines, mask
 from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint
@@ -51,7 +51,7 @@ def expected_console():
                 "runner's standard error:",
                 "error: the process was ended by exit() while tests were running: "
                 "faults::exits_zero", "",
-                "---- faults::hangs ----", "note: timed out after 1s", "",
+                "---- faults::hangs ----", "waiting forever", "note: timed out after 1s", "",
                 "failures:", "    faults::throws_std_exception", "    faults::throws_int",
                 "    faults::segfault", "    faults::exits_zero", "    faults::hangs", "",
                 "result: FAILED. 0 passed; 2 failed; 2 crashed; 1 timed out; 0 not run; "
@@ -75,7 +75,9 @@ class CrashesExitsAndHangs(E2ETestCase):
     def test_console_names_each_fault_and_each_restart(self):
         self.assertEqual(self.result.status, 1)
         self.assertEqual(self.result.stderr, b"")
-        self.assertEqual(mask(ci_mask(self.result.stdout)).decode(), expected_console())
+        # The hung check's stack is shown too; test_ci_hang_report reads it.
+        self.assertEqual(without_stacks(mask(ci_mask(self.result.stdout)).decode()),
+                         expected_console())
 
     def test_junit_document_is_valid_for_both_schemas(self):
         for schema in SCHEMAS:
@@ -103,6 +105,7 @@ class CrashesExitsAndHangs(E2ETestCase):
                 self.assertEqual(cases[name]["results"], [result])
         self.assertEqual(cases["segfault"]["system_out"], "before the crash\n")
         self.assertEqual(cases["exits_zero"]["system_out"], "about to exit\n")
+        self.assertEqual(cases["hangs"]["system_out"], "waiting forever\n")
         self.assertGreaterEqual(float(cases["hangs"]["time"]), 1.0)
         # Every problem element's text starts with where the check was registered.
         from junitparser import JUnitXml

@@ -32,10 +32,21 @@ TEST(AbortMessageInOutput, ReadsTheMessageOfTheReportThatFailedTheCheck) {
        "\nthread '<unnamed>' (42) panicked at src/b.cpp:1:1:\nchild\n" + note, "child"},
       {"a line that only mentions the words", "it ) panicked at nothing\n", ""},
       {"a head cut off at the end", "\nthread 'mod::check' (41) panicked at src/a.cpp", ""},
+      {"words of a head inside a head's line",
+       "thread 'mod::check' (41) panicked at a thread 'b' (1) panicked at c\nmine\n", "mine"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(abort_message_in_output(c.output, "mod::check"), c.expected) << c.label;
   }
+}
+
+// A check may print anything, all of it on one line: a 4 MiB line of report heads is read in one
+// pass (searching the line again from each of its heads took minutes).
+TEST(AbortMessageInOutput, ReadsALongLineOfReportHeadsOnce) {
+  std::string output;
+  while (output.size() < (std::size_t{4} << 20)) output += "thread 'mod::check' (41) panicked at ";
+  output += "\nthe message\n";
+  EXPECT_EQ(abort_message_in_output(output, "mod::check"), "the message");
 }
 
 }  // namespace

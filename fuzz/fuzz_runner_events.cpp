@@ -1,0 +1,93 @@
+// velk-ci reads a runner's standard output and standard error, which hold whatever checks print,
+// and its answer about hung checks: every reader of that text must take any bytes without
+// crashing, and an event line the runner writes must read back as exactly what was written,
+// whatever the names and output hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ci/protocol/abort_message.h"
+#include "ci/protocol/crash_notice.h"
+#include "ci/protocol/hang_answer.h"
+#include "ci/protocol/listing.h"
+#include "ci/protocol/runner_event.h"
+#include "runner/report/json_line.h"
+#include "runner/support/utf8.h"
+
+namespace {
+
+// Splits at the first NUL byte: the part before it, and the rest (all of `text` when none).
+std::pair<std::string_view, std::string_view> split(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return {std::string_view(), text};
+  return {text.substr(0, nul), text.substr(nul + 1)};
+}
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// A failed check's result line as the runner writes it, read back.
+void result_line_reads_back(std::string_view name, std::string_view output,
+                            std::string_view message) {
+  std::string line = velk::JsonLine()
+                         .string("type", "test")
+                         .string("name", name)
+                         .string("event", "failed")
+                         .text("stdout", output)
+                         .string("message", message)
+                         .finish();
+  line.pop_back();  // the line feed, which the stream's reader splits off
+  const auto event = velk::ci::parse_runner_event(line);
+  require(event.has_value());
+  const auto* finished = std::get_if<velk::ci::CheckFinished>(&*event);
+  require(finished != nullptr);
+  require(finished->name == name && finished->event == "failed");
+  require(finished->output == velk::utf8_lossy(output) && finished->message == message);
+}
+
+// A listing of one check, read back.
+void listing_reads_back(std::string_view name, std::string_view file) {
+  std::string listing = velk::JsonLine()
+                            .string("type", "test")
+                            .string("event", "discovered")
+                            .string("name", name)
+                            .flag("ignore", true)
+                            .string("ignore_message", file)
+                            .string("source_path", file)
+                            .count("start_line", 12)
+                            .finish();
+  listing += velk::JsonLine()
+                 .string("type", "suite")
+                 .string("event", "completed")
+                 .count("tests", 1)
+                 .finish();
+  const velk::ci::Listing read = velk::ci::read_listing(listing);
+  require(read.completed && read.checks.size() == 1);
+  require(read.checks[0] ==
+          velk::ci::ListedCheck{std::string(name), true, std::string(file), std::string(file), 12});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  // Anything at all, as a line of the stream, as a whole listing, as the runner's standard error
+  // and as a check's captured output.
+  static_cast<void>(velk::ci::parse_runner_event(input));
+  static_cast<void>(velk::ci::read_listing(input));
+  static_cast<void>(velk::ci::find_crash_notices(input));
+  static_cast<void>(velk::ci::find_exit_notice(input));
+  static_cast<void>(velk::ci::read_hang_answer(input));
+  const auto [name, rest] = split(input);
+  static_cast<void>(velk::ci::abort_message_in_output(rest, name));
+
+  const auto [output, message] = split(rest);
+  result_line_reads_back(name, output, message);
+  listing_reads_back(name, output);
+  return 0;
+}
