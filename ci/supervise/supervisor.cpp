@@ -112,11 +112,15 @@ class Repetition : public SessionListener {
     switch (end.kind) {
       case SessionEnd::Kind::Finished: {
         const std::string rest = keep_fault_reports(end.stderr_text, first_record);
-        if (!settle_unreported(batch, "the runner finished without reporting it", end.ended,
-                               rest)) {
+        const bool unreported =
+            settle_unreported(batch, "the runner finished without reporting it", end.ended, rest);
+        // A runner fault shows the runner's whole standard error already.
+        const std::string fault = status_fault(end);
+        if (!fault.empty()) {
+          fail_runner(fault, end);
+        } else if (!unreported) {
           records_.runner_stderr += rest;
         }
-        fail_runner(status_fault(end), end);
         break;
       }
       case SessionEnd::Kind::Stalled:

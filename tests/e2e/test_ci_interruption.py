@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from ci_harness import CI, binary
+from ci_harness import CI, binary, without_stacks
 from fixture_facts import location
 from harness import E2ETestCase, Result, clean_env, fault_report, lines
 from report_readers import junit_cases
@@ -75,12 +75,16 @@ class Signals(E2ETestCase):
                 result, runner, document = self.interrupt([number], RUN)
                 self.assertFalse(runner_alive(runner))
                 self.assertEqual(result.status, -number)
-                self.assertOutput(result, lines(
+                # The runner answers for its hung check before it is killed: its output so far
+                # and its stack (test_ci_hang_report reads stacks).
+                self.assertOutput(Result(without_stacks(result.stdout.decode()).encode(),
+                                         result.stderr, result.status), lines(
                     "", "running 3 checks of velk-fixture-ci-faults", "check ci::passes ... ok",
                     "check ci::fails ... FAILED", "check ci::hangs_with_marker ... INTERRUPTED",
                     f"run stopped: velk-ci was interrupted by {name}", "", "failures:", "",
                     "---- ci::fails ----").decode() + fails + lines(
-                    "", "---- ci::hangs_with_marker ----", f"note: interrupted by {name}", "",
+                    "", "---- ci::hangs_with_marker ----", "waiting to be interrupted",
+                    f"note: interrupted by {name}", "",
                     "failures:", "    ci::fails", "    ci::hangs_with_marker", "",
                     "result: FAILED. 1 passed; 1 failed; 0 crashed; 0 timed out; 1 interrupted; "
                     "0 not run; 0 ignored; 1 runner process; finished in <T>s", "").decode(),
@@ -136,10 +140,12 @@ class TestTimeout(E2ETestCase):
             with open(junit, "rb") as document:
                 cases = junit_cases(document.read())[1]
         why = "the test's time limit (TEST_TIMEOUT=3s) was near"
-        self.assertOutput(Result(ci.stdout, ci.stderr, ci.returncode), lines(
+        self.assertOutput(Result(without_stacks(ci.stdout.decode()).encode(), ci.stderr,
+                                 ci.returncode), lines(
             "", "running 2 checks of velk-fixture-ci-faults", "check ci::passes ... ok",
             "check ci::hangs_with_marker ... TIMED OUT", f"run stopped: {why}", "", "failures:",
-            "", "---- ci::hangs_with_marker ----", f"note: timed out: {why}", "", "failures:",
+            "", "---- ci::hangs_with_marker ----", "waiting to be interrupted",
+            f"note: timed out: {why}", "", "failures:",
             "    ci::hangs_with_marker", "",
             "result: FAILED. 1 passed; 0 failed; 0 crashed; 1 timed out; 0 not run; 0 ignored; "
             "1 runner process; finished in <T>s", ""), status=1)
