@@ -16,7 +16,7 @@ from report_readers import xmllint_string
 
 STRAYS = "velk-fixture-strays"
 SOURCE = "fixtures/stray_suite.cpp"
-CHECKS = 14  # the checks of velk-fixture-strays
+CHECKS = 15  # the checks of velk-fixture-strays
 FAIL_AT = call_site(SOURCE, "velk::assert_eq(1, 2); }", "velk::assert_eq(")
 ASSERTION = "assertion `left == right` failed\n  left: 1\n right: 2"
 WAITS = "strays::waits_for_the_stray"
@@ -62,6 +62,17 @@ class ThreadFailingAfterItsCheck(E2ETestCase):
                         header(2) + f"test {check} ... ok\ntest {WAITS} ... ok\n"
                         + failed_summary(passed=2, failed=0, filtered_out=CHECKS - 2),
                         report + late_line(check, message), status=101)
+
+    def test_before_its_check_is_reported_it_still_fails_the_check(self):
+        # The thread fails after the body has returned, while the check's thread ends.
+        check = "strays::thread_fails_before_the_result"
+        self.assertOutput(
+            run(STRAYS, "--test-threads", "1", "--exact", check),
+            header(1) + f"test {check} ... FAILED\n"
+            + section("failures", [(check, fault_report("<unnamed>", FAIL_AT, ASSERTION,
+                                                        hint=True))])
+            + summary(passed=0, failed=1, ignored=0, filtered_out=CHECKS - 1),
+            status=101)
 
     def test_json_stream_has_a_line_for_it_and_a_failed_suite(self):
         check, message, report = LATE_FAULTS[0]
