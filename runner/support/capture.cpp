@@ -22,13 +22,14 @@ thread_local CaptureBuffer* t_capture = nullptr;
 // (the routing's C streams have none), so that all later output of every check were lost. It is
 // turned off here, before the routing is installed, which leaves any later call nothing to do;
 // then the streams that the routing does not take are given back the synchronised buffers they
-// had, on the same C streams, so that they behave as before.
+// had, on the same C streams, so that they behave as before. (A program that turned it off
+// before the run keeps what it chose for them.)
 void turn_off_stdio_sync() {
 #if defined(__GLIBCXX__)
   FILE* const c_in = stdin;
   FILE* const c_out = stdout;
   FILE* const c_err = stderr;
-  std::ios::sync_with_stdio(false);
+  if (!std::ios::sync_with_stdio(false)) return;
   // Never destroyed, like the routing's own buffers.
   std::cin.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(c_in));
   std::wcin.rdbuf(new __gnu_cxx::stdio_sync_filebuf<wchar_t>(c_in));
