@@ -1,10 +1,10 @@
 #include "runner/run/check_execution.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include "runner/run/classify_outcome.h"
 #include "runner/support/abort.h"
+#include "runner/support/forced_unwind.h"
 #include "runner/support/forked_child.h"
 
 namespace velk {
@@ -35,11 +35,11 @@ std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body
     if (!result) return std::nullopt;
     write_fault_report(*result, declared_location(check));
     return AbortMessage{std::move(*result), {}, true};
-  } catch (const abi::__forced_unwind&) {
-    if (in_forked_child()) throw;
-    write_fault_report(kThreadEnded, declared_location(check));
-    throw;
   } catch (...) {
+    if (handling_forced_unwind()) {
+      if (!in_forked_child()) write_fault_report(kThreadEnded, declared_location(check));
+      throw;
+    }
     return current_exception_message(declared_location(check));
   }
 }

@@ -1,7 +1,5 @@
 #include "runner/run/run_checks.h"
 
-#include <cxxabi.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "runner/run/wake_word.h"
 #include "runner/support/abort.h"
 #include "runner/support/check_context.h"
+#include "runner/support/forced_unwind.h"
 #include "runner/support/late_faults.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/thread_name.h"
@@ -100,15 +99,18 @@ void* run_on_check_thread(void* raw) {
   slot.may_run.wait_until_open();
   try {
     slot.run = execute_check(slot.check, *slot.settings, *slot.context);
-  } catch (const abi::__forced_unwind&) {
-    // The body ended its own thread (pthread_exit) or had it cancelled. The thread goes, but the
-    // check still has its result, and the run waits for it as for any other.
-    slot.run = ended_thread_run(slot.check, *slot.settings);
-    if (slot.completions) slot.completions->push(slot.check.id);
-    throw;
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
+  } catch (...) {
+    // Nothing else leaves execute_check but the unwinding that ends the thread: the body called
+    // pthread_exit or was cancelled. The thread goes, but the check still has its result, and the
+    // run waits for it as for any other.
+    if (handling_forced_unwind()) {
+      slot.run = ended_thread_run(slot.check, *slot.settings);
+      if (slot.completions) slot.completions->push(slot.check.id);
+    }
+    throw;
   }
   if (slot.completions) slot.completions->push(slot.check.id);
   return nullptr;

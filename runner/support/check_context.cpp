@@ -1,6 +1,5 @@
 #include "runner/support/check_context.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "runner/support/crash_report.h"
+#include "runner/support/forced_unwind.h"
 #include "runner/support/forked_child.h"
 #include "runner/support/late_faults.h"
 #include "runner/support/thread_name.h"
@@ -36,9 +36,8 @@ void* run_in_check_context(std::unique_ptr<StartPack> pack) {
   set_current_thread_owner(context->check_name());
   try {
     return routine(arg);
-  } catch (const abi::__forced_unwind&) {
-    throw;  // pthread_exit and cancellation must finish unwinding the thread
   } catch (...) {
+    if (handling_forced_unwind()) throw;  // pthread_exit and cancellation must end the thread
     // The thread's fault report has gone where its output goes; the abort ends this thread only
     // and fails the check that started it. In a child that the check forked, it ends the child.
     AbortMessage message = current_exception_message("<unknown>");
