@@ -12,6 +12,7 @@
 #include "runner/cli/command_line.h"
 #include "runner/cli/environment_settings.h"
 #include "runner/entry/check_stack_size.h"
+#include "runner/entry/invalid_names.h"
 #include "runner/entry/writer_choice.h"
 #include "runner/report/logging_report_writer.h"
 #include "runner/report/run_log.h"
@@ -21,6 +22,8 @@
 #include "runner/support/capture.h"
 #include "runner/support/check_context.h"
 #include "runner/support/crash_report.h"
+#include "runner/support/forked_child.h"
+#include "runner/support/late_faults.h"
 #include "runner/support/thread_name.h"
 #include "runner/support/utf8.h"
 
@@ -61,10 +64,13 @@ class RunHooks {
   bool capture_;
 };
 
-// The process's status once a run or listing has ended. Checks left running on their threads
-// (fail-fast, or an error that ended the run) would find the output machinery destroyed under
-// them by static destructors, so then the process ends right here.
+// The process's status once a run or listing has ended: `status`, unless a thread that a check
+// left running failed after its check's result (it fails the run; one that fails from now on
+// ends the process itself). Checks left running on their threads (fail-fast, or an error that
+// ended the run) would find the output machinery destroyed under them by static destructors, so
+// then the process ends right here.
 int end_with(int status) {
+  status = close_late_faults(status);
   if (checks_left_running()) std::_Exit(status);
   return status;
 }
@@ -102,6 +108,7 @@ int list(const RunOptions& options, const RegistryView& registry, const Environm
 int run(const RunOptions& options, const RegistryView& registry, const Environment& env) {
   install_output_routing();
   install_crash_reports();
+  watch_forks();
   // A check runs on this thread when the system refuses it a thread of its own.
   CrashStack crash_stack;
   RunVerdict verdict;
@@ -136,6 +143,10 @@ int run_registry_view(int argc, char** argv, const RegistryView& registry) {
   // process silently.
   std::signal(SIGPIPE, SIG_IGN);
   set_current_thread_name("main");
+  if (const std::string refusal = invalid_name_text(registry); !refusal.empty()) {
+    write_error_line(refusal);
+    return kFailureStatus;
+  }
   try {
     const std::vector<std::string> args = collect_arguments(argc, argv);
     const ProcessEnvironment env;

@@ -131,7 +131,19 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
 }
 
 bool JsonReportWriter::run_finished(const RunCounters& counters) {
-  const bool passed = counters.failed == 0;
+  // A check's result line cannot be taken back: a thread of the check that failed after it has a
+  // line of its own, which fails the suite.
+  for (const LateFault& fault : counters.late_faults) {
+    JsonLine late;
+    late.string("type", "test").string("name", fault.check).string("event", "late_failure");
+    if (!fault.output.empty()) {
+      late.reserve(JsonLine::text_size("stdout", fault.output) +
+                   JsonLine::string_size("message", fault.message))
+          .text("stdout", fault.output);
+    }
+    write_line(late.string("message", fault.message).finish());
+  }
+  const bool passed = counters.run_passed();
   JsonLine line;
   line.string("type", "suite")
       .string("event", passed ? "ok" : "failed")

@@ -141,9 +141,28 @@ void JunitReportWriter::write_test_case(const KeptCase& kept, std::string_view o
   }
 }
 
+void JunitReportWriter::write_late_faults(const std::vector<LateFault>& faults) {
+  if (faults.empty()) {
+    out_.write("<system-err/>");
+    return;
+  }
+  // No test case can hold them: each is the failure of a check whose case reads as it was
+  // reported. They count as the suite's errors, and its standard error shows what they printed
+  // and the error line of each, as the runner's standard error did.
+  std::string text;
+  for (const LateFault& fault : faults) {
+    text += fault.output;
+    text += late_fault_line(fault.check, fault.message);
+  }
+  out_.write("<system-err>");
+  out_.write(cdata_text(text));
+  out_.write("</system-err>");
+}
+
 bool JunitReportWriter::run_finished(const RunCounters& counters) {
   out_.write("<testsuites>");
-  out_.write("<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+  out_.write("<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"" +
+             std::to_string(counters.late_faults.size()) + "\" failures=\"" +
              std::to_string(counters.failed) + "\" tests=\"" + std::to_string(counters.total) +
              "\" skipped=\"" + std::to_string(counters.ignored) + "\" >");
   std::size_t next_success = 0;
@@ -166,12 +185,12 @@ bool JunitReportWriter::run_finished(const RunCounters& counters) {
   cases_.clear();
   details_.clear();
   out_.write("<system-out/>");
-  out_.write("<system-err/>");
+  write_late_faults(counters.late_faults);
   out_.write("</testsuite>");
   out_.write("</testsuites>");
   out_.write("\n");
   out_.flush();
-  return counters.failed == 0;
+  return counters.run_passed();
 }
 
 }  // namespace velk

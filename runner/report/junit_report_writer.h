@@ -73,6 +73,7 @@ class JunitReportWriter final : public ReportWriter {
                                       const std::vector<CapturedOutput>& list, std::size_t next);
   void write_test_case(const KeptCase& kept, std::string_view output);
   void write_captured_output(std::string_view output);
+  void write_late_faults(const std::vector<LateFault>& faults);
 
   OutputStream& out_;
   bool show_output_;

@@ -83,7 +83,7 @@ bool PrettyReportWriter::run_finished(const RunCounters& counters) {
     }
   }
   write_run_summary(*out_, counters, settings_.use_color);
-  return counters.failed == 0;
+  return counters.run_passed();
 }
 
 }  // namespace velk

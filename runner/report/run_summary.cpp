@@ -18,7 +18,7 @@ std::string summary_counts(const RunCounters& counters) {
 
 void write_run_summary(ConsoleOutput& out, const RunCounters& counters, bool use_color) {
   out.write_text("\ntest result: ");
-  const ColoredWord verdict = verdict_word(counters.failed == 0);
+  const ColoredWord verdict = verdict_word(counters.run_passed());
   out.write_colored(verdict.text, verdict.color, use_color);
   out.write_text(summary_counts(counters));
 }

@@ -103,7 +103,7 @@ bool TerseReportWriter::run_finished(const RunCounters& counters) {
   if (counters.failed != 0) write_section("failures", counters.failures);
   write_run_summary(*out_, counters, settings_.use_color);
   if (const auto note = single_ignored_note(total_checks_, counters)) out_->write_text(*note);
-  return counters.failed == 0;
+  return counters.run_passed();
 }
 
 }  // namespace velk

@@ -1,7 +1,11 @@
 #include "runner/run/check_execution.h"
 
+#include <unistd.h>
+
 #include "runner/run/classify_outcome.h"
 #include "runner/support/abort.h"
+#include "runner/support/forced_unwind.h"
+#include "runner/support/forked_child.h"
 
 namespace velk {
 namespace {
@@ -11,9 +15,19 @@ std::string declared_location(const TestDescriptor& check) {
          std::to_string(check.start_col);
 }
 
+constexpr const char* kThreadEnded =
+    "the check's thread was ended (pthread_exit or cancellation) before the check returned";
+
+// A child that the body forked comes back here too, as a copy of the check's thread: it is no
+// runner, so it ends, with the status that says how its copy of the body ended.
+void end_forked_child(const std::optional<AbortMessage>& abort) {
+  if (in_forked_child()) ::_exit(abort ? kForkedChildFailureStatus : 0);
+}
+
 // Runs `body`, turning every way it can end into an optional abort message. A failure text is
 // handled exactly like an abort with that message, fault report included, so the captured output
-// says why the check failed.
+// says why the check failed. The unwinding that ends the thread (pthread_exit, cancellation) goes
+// on once its fault report is written: the thread cannot be kept.
 template <class Body>
 std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body) {
   try {
@@ -22,6 +36,10 @@ std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body
     write_fault_report(*result, declared_location(check));
     return AbortMessage{std::move(*result), {}, true};
   } catch (...) {
+    if (handling_forced_unwind()) {
+      if (!in_forked_child()) write_fault_report(kThreadEnded, declared_location(check));
+      throw;
+    }
     return current_exception_message(declared_location(check));
   }
 }
@@ -67,10 +85,18 @@ CheckRun execute_check(const ActiveCheck& active, const CheckSettings& settings,
       }
       return active.body.check();
     });
+    end_forked_child(abort);
     if (settings.time_limits) exec_time = Clock::now() - start;
   }
   abort = first_abort(std::move(abort), context);
-  return CheckRun{classify_outcome(check, abort, settings.time_limits, exec_time), exec_time};
+  return CheckRun{classify_outcome(check, abort, settings.time_limits, exec_time), exec_time,
+                  abort.has_value()};
+}
+
+CheckRun ended_thread_run(const ActiveCheck& active, const CheckSettings& settings) {
+  const std::optional<AbortMessage> abort = AbortMessage{kThreadEnded, {}, true};
+  return CheckRun{classify_outcome(active.descriptor, abort, settings.time_limits, std::nullopt),
+                  std::nullopt, true};
 }
 
 CheckRun execute_benchmark(const ActiveCheck& active, CheckContext& context) {
@@ -79,14 +105,24 @@ CheckRun execute_benchmark(const ActiveCheck& active, CheckContext& context) {
   {
     ContextScope scope(context);
     abort = run_guarded(active.descriptor, [&] { return active.body.benchmark(bencher); });
+    end_forked_child(abort);
   }
   abort = first_abort(std::move(abort), context);
   return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),
-                  std::nullopt};
+                  std::nullopt, abort.has_value()};
 }
 
 CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
-                        CheckContext* context) {
+                        CheckContext* context, const CheckSettings& settings) {
+  if (context != nullptr) {
+    // Threads the check left running may have aborted since its body returned.
+    const std::optional<AbortMessage> abort = context->close_result();
+    if (abort && !run.aborted) {
+      run.outcome = run.outcome.kind == TestOutcome::Kind::Bench
+                        ? TestOutcome::failure()
+                        : classify_outcome(check, abort, settings.time_limits, run.exec_time);
+    }
+  }
   CaptureBuffer* capture = context != nullptr ? context->capture() : nullptr;
   return CheckResult{id, check, std::move(run.outcome), run.exec_time,
                      capture != nullptr ? capture->take() : std::string()};

@@ -50,6 +50,9 @@ ActiveCheck activate(const CheckJob& job, const RegistryView& registry);
 struct CheckRun {
   TestOutcome outcome;
   std::optional<std::chrono::nanoseconds> exec_time;
+  // Whether an abort (the body's, or one of its threads') decided the outcome: a later thread
+  // abort then changes nothing.
+  bool aborted = false;
 };
 
 // Runs the check's body on the calling thread in `context` (its capture buffer installed when it
@@ -58,13 +61,18 @@ struct CheckRun {
 CheckRun execute_check(const ActiveCheck& check, const CheckSettings& settings,
                        CheckContext& context);
 
+// How a check ended whose thread was ended under it (pthread_exit or cancellation): as if its body
+// had aborted with a message that says so. Its fault report has been written by then.
+CheckRun ended_thread_run(const ActiveCheck& check, const CheckSettings& settings);
+
 // Runs a benchmark body as a benchmark on the calling thread: Bench with its samples when it
 // completes, Failure when it or a thread it started aborts or it returns a failure text.
 CheckRun execute_benchmark(const ActiveCheck& check, CheckContext& context);
 
 // The result the controlling thread reports for a finished run of check `id`, taking the captured
-// output out of `context` (null: nothing captured).
+// output out of `context` (null: nothing captured). A thread the check started that aborted
+// since the body returned still fails the check here; one that aborts later is a late fault.
 CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
-                        CheckContext* context);
+                        CheckContext* context, const CheckSettings& settings);
 
 }  // namespace velk

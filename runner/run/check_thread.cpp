@@ -27,21 +27,31 @@ struct StartRecord {
   void* arg;
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The address sanitizer's runtime unmaps whatever alternate stack a thread has when it ends,
+// taking it for the one it gave the thread; the pool's must be out of its sight by then, also
+// when the thread ends by pthread_exit.
+struct CrashStackRemoval {
+  bool installed = false;
+  ~CrashStackRemoval() {
+    if (installed) remove_crash_stack();
+  }
+};
+#else
+struct CrashStackRemoval {
+  bool installed = false;
+};
+#endif
+
 void* start_on_signal_stack(void* signal_stack) {
   StartRecord record;
   std::memcpy(&record, signal_stack, sizeof record);
   // Never removed, which would cost a second system call per thread: the memory is the pool's,
   // and a thread's stack goes to another thread only after a join, once the system has stopped
   // delivering signals to this one.
-  [[maybe_unused]] const bool installed =
-      use_crash_stack(signal_stack, ThreadStack::kSignalStackBytes);
-  void* const result = record.routine(record.arg);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The address sanitizer's runtime unmaps whatever alternate stack a thread has when it ends,
-  // taking it for the one it gave the thread; the pool's must be out of its sight by then.
-  if (installed) remove_crash_stack();
-#endif
-  return result;
+  [[maybe_unused]] const CrashStackRemoval removal{
+      use_crash_stack(signal_stack, ThreadStack::kSignalStackBytes)};
+  return record.routine(record.arg);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "runner/support/capture.h"
 #include "runner/support/fd_write.h"
+#include "runner/support/forked_child.h"
 
 namespace velk {
 namespace {
@@ -40,12 +41,15 @@ GuardState& state() {
   ::_exit(kFailureStatus);
 }
 
+// A child that a check forked ends as it asks: its status is its parent's to read.
+bool guarding() { return state().armed.load() && !in_forked_child(); }
+
 void on_exit() {
-  if (state().armed.load()) end_run("exit()");
+  if (guarding()) end_run("exit()");
 }
 
 void on_quick_exit() {
-  if (state().armed.load()) end_run("quick_exit()");
+  if (guarding()) end_run("quick_exit()");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace velk {
 // often 0, before any summary is written. While the guard is armed, such an exit instead writes
 // the exiting thread's captured output to standard output, an error line naming the checks that
 // were running to standard error, and ends the process with status 101. _exit() cannot be
-// intercepted. Process-wide; only the controlling thread arms and disarms it and names checks.
+// intercepted. A child that a check forked is not guarded: its exit is its own. Process-wide;
+// only the controlling thread arms and disarms it and names checks.
 void arm_exit_guard();
 void disarm_exit_guard();
 

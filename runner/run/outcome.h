@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/run/test_descriptor.h"
+#include "runner/support/late_faults.h"
 
 namespace velk {
 
@@ -79,6 +80,11 @@ struct RunCounters {
   std::vector<CapturedOutput> successes;
   std::vector<CapturedOutput> time_failures;
   std::vector<CapturedOutput> ignores;
+  // Threads that checks started and that failed after their check's result had been reported:
+  // every report counts the run as failed for them.
+  std::vector<LateFault> late_faults;
+
+  bool run_passed() const { return failed == 0 && late_faults.empty(); }
 };
 
 struct ListingCounts {

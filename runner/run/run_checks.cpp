@@ -20,6 +20,8 @@
 #include "runner/run/wake_word.h"
 #include "runner/support/abort.h"
 #include "runner/support/check_context.h"
+#include "runner/support/forced_unwind.h"
+#include "runner/support/late_faults.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/thread_name.h"
 
@@ -102,6 +104,15 @@ void* run_on_check_thread(void* raw) {
   } catch (const std::bad_alloc&) {
     // Memory ran out while the outcome was being put together; the check did not pass.
     slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
+  } catch (...) {
+    // Nothing else leaves execute_check but the unwinding that ends the thread: the body called
+    // pthread_exit or was cancelled. The thread goes, but the check still has its result, and the
+    // run waits for it as for any other.
+    if (handling_forced_unwind()) {
+      slot.run = ended_thread_run(slot.check, *slot.settings);
+      if (slot.completions) slot.completions->push(slot.check.id);
+    }
+    throw;
   }
   if (slot.completions) slot.completions->push(slot.check.id);
   return nullptr;
@@ -133,7 +144,7 @@ class Scheduler {
     for (const CheckJob& job : benchmarks) {
       const ActiveCheck check = activate(job, registry_);
       writer_.check_started(check.descriptor);
-      const std::shared_ptr<CheckContext> context = new_context();
+      const std::shared_ptr<CheckContext> context = new_context(check.descriptor);
       exit_guard_check_started(check.descriptor.name);
       CheckRun run = execute_benchmark(check, *context);
       exit_guard_check_finished(check.descriptor.name);
@@ -269,8 +280,8 @@ class Scheduler {
     return finish(finished(check, std::move(run), slot.context.get()));
   }
 
-  std::shared_ptr<CheckContext> new_context() const {
-    return std::make_shared<CheckContext>(settings_.capture);
+  std::shared_ptr<CheckContext> new_context(const TestDescriptor& check) const {
+    return std::make_shared<CheckContext>(settings_.capture, check.name);
   }
 
   // Starts `check` on a thread of its own. When the system is out of threads, runs it right here
@@ -283,7 +294,7 @@ class Scheduler {
     auto slot = std::make_unique<RunningCheck>(may_run);
     slot->check = std::move(check);
     slot->settings = &settings_;
-    slot->context = new_context();
+    slot->context = new_context(slot->check.descriptor);
     slot->completions = std::move(completions);
     if (may_run) exit_guard_check_started(slot->check.descriptor.name);
     CheckThread thread;
@@ -305,8 +316,8 @@ class Scheduler {
   }
 
   // The result of a check whose thread has ended.
-  static CheckResult finished(const ActiveCheck& check, CheckRun run, CheckContext* context) {
-    return make_result(check.id, check.descriptor, std::move(run), context);
+  CheckResult finished(const ActiveCheck& check, CheckRun run, CheckContext* context) const {
+    return make_result(check.id, check.descriptor, std::move(run), context, settings_);
   }
 
   // Counts a finished check's result; false when fail-fast must stop the run.
@@ -383,6 +394,8 @@ RunVerdict run_checks(const RunOptions& options, const RegistryView& registry, R
 
   if (scheduler.abandoned() != 0) abandoned_checks().jobs.push_back(std::move(owned_jobs));
   counters.elapsed = Clock::now() - started;
+  // Threads that checks left running and that have failed since their check's result.
+  counters.late_faults = take_late_faults();
   return RunVerdict{writer.run_finished(counters), scheduler.abandoned()};
 }
 

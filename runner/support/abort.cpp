@@ -62,6 +62,12 @@ std::string demangle(const char* name) {
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(name);
 }
 
+// The demangled type of the exception being handled.
+std::string current_type_name() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  return type != nullptr ? demangle(type->name()) : "<unknown>";
+}
+
 // The message of the exception being handled, with whether the fault report for it was already
 // written (an Abort writes its report before it is thrown).
 struct InFlight {
@@ -75,16 +81,15 @@ InFlight in_flight_exception() {
   } catch (const Abort& abort) {
     return {{abort.message(), {}, true}, true};
   } catch (const std::exception& error) {
-    return {{error.what(), {}, true}, false};
+    if (const char* what = error.what()) return {{what, {}, true}, false};
+    // Nothing to make a text of: said as much, with the type that gives no text.
+    return {{"aborted with an exception of type `" + current_type_name() + "` whose what() is null",
+             {},
+             true},
+            false};
   } catch (...) {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    return {{{}, type != nullptr ? demangle(type->name()) : "<unknown>", false}, false};
+    return {{{}, current_type_name(), false}, false};
   }
-}
-
-std::string report_text(const AbortMessage& message) {
-  return message.is_text ? message.text
-                         : "aborted with a value of type `" + message.type_name + "`";
 }
 
 // The end of an abort that cannot be caught: with the hook in force, first the output the thread
@@ -116,8 +121,8 @@ std::string report_text(const AbortMessage& message) {
   if (std::current_exception()) {
     const InFlight flight = in_flight_exception();
     message = flight.reported ? "aborted inside a function that must not be left by an abort: " +
-                                    report_text(flight.message)
-                              : report_text(flight.message);
+                                    abort_text(flight.message)
+                              : abort_text(flight.message);
   }
   const std::string location =
       t_last_abort_location.empty() ? std::string("<unknown>") : t_last_abort_location;
@@ -129,6 +134,11 @@ std::string report_text(const AbortMessage& message) {
 [[maybe_unused]] const bool g_terminate_reported = (std::set_terminate(on_terminate), true);
 
 }  // namespace
+
+std::string abort_text(const AbortMessage& message) {
+  return message.is_text ? message.text
+                         : "aborted with a value of type `" + message.type_name + "`";
+}
 
 std::string format_location(const std::source_location& location) {
   return std::string(location.file_name()) + ":" + std::to_string(location.line()) + ":" +
@@ -157,7 +167,7 @@ void abort(std::string_view message, std::source_location location) {
 AbortMessage current_exception_message(std::string_view report_location) {
   InFlight flight = in_flight_exception();
   if (!flight.reported) {
-    write_fault_report(report_text(flight.message), report_location);
+    write_fault_report(abort_text(flight.message), report_location);
   }
   return flight.message;
 }

@@ -15,6 +15,10 @@ struct AbortMessage {
   bool is_text = true;
 };
 
+// The text a fault report shows for `message`: its text, or for a value that is not text, what
+// type it was.
+std::string abort_text(const AbortMessage& message);
+
 // Thrown by `abort` after the runtime fault report has been written. It deliberately does not
 // derive from std::exception, so that a check's own `catch (const std::exception&)` does not
 // swallow an assertion failure.

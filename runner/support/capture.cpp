@@ -7,10 +7,38 @@
 
 #include "runner/support/fd_write.h"
 
+#if defined(__GLIBCXX__)
+#include <ext/stdio_sync_filebuf.h>
+#endif
+
 namespace velk {
 namespace {
 
 thread_local CaptureBuffer* t_capture = nullptr;
+
+// A check that turns the standard streams' synchronisation with C stdio off
+// (std::ios::sync_with_stdio(false)) would have the library give every standard stream a buffer
+// of its own on the C stream's descriptor: off the routing, and with no descriptor to write to
+// (the routing's C streams have none), so that all later output of every check were lost. It is
+// turned off here, before the routing is installed, which leaves any later call nothing to do;
+// then the streams that the routing does not take are given back the synchronised buffers they
+// had, on the same C streams, so that they behave as before. (A program that turned it off
+// before the run keeps what it chose for them.)
+void turn_off_stdio_sync() {
+#if defined(__GLIBCXX__)
+  FILE* const c_in = stdin;
+  FILE* const c_out = stdout;
+  FILE* const c_err = stderr;
+  if (!std::ios::sync_with_stdio(false)) return;
+  // Never destroyed, like the routing's own buffers.
+  std::cin.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(c_in));
+  std::wcin.rdbuf(new __gnu_cxx::stdio_sync_filebuf<wchar_t>(c_in));
+  std::wcout.rdbuf(new __gnu_cxx::stdio_sync_filebuf<wchar_t>(c_out));
+  auto* wide_err = new __gnu_cxx::stdio_sync_filebuf<wchar_t>(c_err);
+  std::wcerr.rdbuf(wide_err);
+  std::wclog.rdbuf(wide_err);
+#endif
+}
 
 // Unbuffered, so every insertion reaches the routing switch on the thread that made it.
 class RoutingStreambuf final : public std::streambuf {
@@ -79,6 +107,7 @@ void install_output_routing() {
   static const bool installed = [] {
     std::fflush(stdout);
     std::fflush(stderr);
+    turn_off_stdio_sync();
     // Never destroyed: the standard streams flush through them while the process exits, after
     // every static object of ours is gone.
     auto* out_buf = new RoutingStreambuf(1);

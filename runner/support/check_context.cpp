@@ -1,13 +1,17 @@
 #include "runner/support/check_context.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <utility>
 
 #include "runner/support/crash_report.h"
+#include "runner/support/forced_unwind.h"
+#include "runner/support/forked_child.h"
+#include "runner/support/late_faults.h"
+#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {
@@ -28,14 +32,17 @@ void* run_in_check_context(std::unique_ptr<StartPack> pack) {
   void* const arg = pack->arg;
   pack.reset();
   set_thread_check_context(context.get());
+  // A crash of this thread, even long after its check, is the check's: the report names it.
+  set_current_thread_owner(context->check_name());
   try {
     return routine(arg);
-  } catch (const abi::__forced_unwind&) {
-    throw;  // pthread_exit and cancellation must finish unwinding the thread
   } catch (...) {
+    if (handling_forced_unwind()) throw;  // pthread_exit and cancellation must end the thread
     // The thread's fault report has gone where its output goes; the abort ends this thread only
-    // and fails the check that started it.
-    context->record_thread_abort(current_exception_message("<unknown>"));
+    // and fails the check that started it. In a child that the check forked, it ends the child.
+    AbortMessage message = current_exception_message("<unknown>");
+    if (in_forked_child()) ::_exit(kForkedChildFailureStatus);
+    context->record_thread_abort(std::move(message));
     return nullptr;
   }
 }
@@ -61,8 +68,22 @@ bool has_room_for_crash_stack(const pthread_attr_t* attr) {
 }  // namespace
 
 void CheckContext::record_thread_abort(AbortMessage message) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!result_closed_) {
+      if (!thread_abort_) thread_abort_ = std::move(message);
+      return;
+    }
+  }
+  // The captured output was taken with the result: what is there now was printed since, the
+  // fault report among it, and nobody else will show it.
+  report_late_fault({check_name_, abort_text(message), capturing_ ? capture_.take() : ""});
+}
+
+std::optional<AbortMessage> CheckContext::close_result() {
   std::lock_guard lock(mutex_);
-  if (!thread_abort_) thread_abort_ = std::move(message);
+  result_closed_ = true;
+  return std::exchange(thread_abort_, std::nullopt);
 }
 
 std::optional<AbortMessage> CheckContext::take_thread_abort() {

@@ -10,6 +10,7 @@
 
 #include "runner/support/capture.h"
 #include "runner/support/fd_write.h"
+#include "runner/support/forked_child.h"
 #include "runner/support/thread_name.h"
 
 // Everything below that runs in the signal handler is async-signal-safe: it reads thread-locals,
@@ -77,17 +78,21 @@ class FixedText {
 std::atomic<bool> g_reporting{false};
 
 void on_crash(int number, siginfo_t*, void*) {
-  if (g_reporting.exchange(true)) {
-    while (true) pause();
+  // A child that a check forked crashes as any process does: its parent reads the signal from
+  // its status, and a report in the runner's words would read as the runner's own crash.
+  if (!in_forked_child()) {
+    if (g_reporting.exchange(true)) {
+      while (true) pause();
+    }
+    if (CaptureBuffer* buffer = thread_capture()) {
+      static_cast<void>(write_fully(1, buffer->final_view()));
+    }
+    char report[1024];
+    const std::string_view name = crash_thread_name_view();
+    const std::size_t length = format_crash_report(report, sizeof report, name.data(), name.size(),
+                                                   current_thread_os_id(), number);
+    static_cast<void>(write_fully(2, std::string_view(report, length)));
   }
-  if (CaptureBuffer* buffer = thread_capture()) {
-    static_cast<void>(write_fully(1, buffer->final_view()));
-  }
-  char report[1024];
-  const std::string_view name = current_thread_name_view();
-  const std::size_t length = format_crash_report(report, sizeof report, name.data(), name.size(),
-                                                 current_thread_os_id(), number);
-  static_cast<void>(write_fully(2, std::string_view(report, length)));
   // Back to the default action: raised now, the signal is delivered as soon as the handler
   // returns (a faulting instruction would also simply fault again).
   struct sigaction default_action {};

@@ -33,7 +33,7 @@ void report_late_fault(LateFault fault) {
   std::lock_guard lock(faults.mutex);
   // Standard error has no other use for a failure that comes this late; the status still tells.
   static_cast<void>(write_fully(2, text));
-  // Held to the end: the process is over, and nothing may decide another status meanwhile.
+  // The lock is held to the end: the process is over, and nothing may decide another status.
   if (faults.closed) ::_exit(kFailureStatus);
   faults.any = true;
   faults.pending.push_back(std::move(fault));

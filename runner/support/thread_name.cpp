@@ -8,6 +8,7 @@ namespace velk {
 namespace {
 thread_local std::string_view t_name;
 thread_local bool t_named = false;
+thread_local std::string_view t_owner;
 }  // namespace
 
 void set_current_thread_name(std::string_view name) {
@@ -16,6 +17,13 @@ void set_current_thread_name(std::string_view name) {
 }
 
 std::string_view current_thread_name_view() noexcept { return t_named ? t_name : "<unnamed>"; }
+
+void set_current_thread_owner(std::string_view check_name) { t_owner = check_name; }
+
+std::string_view crash_thread_name_view() noexcept {
+  if (t_named) return t_name;
+  return t_owner.empty() ? "<unnamed>" : t_owner;
+}
 
 std::string current_thread_name() { return std::string(current_thread_name_view()); }
 

@@ -1,8 +1,9 @@
 """Checks declared with VELK_CHECK in several source files, run by velk::main."""
 
+import os
 import unittest
 
-from harness import E2ETestCase, UNSTABLE, UNSTABLE_ENV, clean_env, lines, run
+from harness import E2ETestCase, SOURCE_DIR, UNSTABLE, UNSTABLE_ENV, clean_env, lines, run
 
 DECLARED = "velk-declared-checks"
 PARSER = "fixtures/declared/parser_checks.cpp"
@@ -58,6 +59,33 @@ class DeclaredChecks(E2ETestCase):
                            "fixtures/declared/duplicate_a.cpp:5 and at "
                            "fixtures/declared/duplicate_b.cpp:3\n",
                     status=101)
+
+    def test_a_name_that_is_not_utf8_is_refused_at_start(self):
+        # Declared, and registered by hand at run time: each is refused where it is declared,
+        # before the command line is read.
+        cases = [
+            ("velk-declared-bad-name", "fixtures/declared/bad_name.cpp",
+             'VELK_CHECK("bad::byte_', '"bad::byte_\\xFF"'),
+            ("velk-fixture-bad-name", "fixtures/bad_name_registry.cpp",
+             "velk::check(bad_name", '"hand::byte_\\xFE"'),
+        ]
+        for program, path, declaration, shown in cases:
+            where = f"{path}:{source_line_number(path, declaration)}"
+            for args in ((), ("--list",), ("--help",), ("--exact", "bad")):
+                with self.subTest(program=program, args=args):
+                    self.assertOutput(
+                        run(program, *args),
+                        stderr=f"error: the check declared at {where} is named {shown}, which "
+                               "is not valid UTF-8\n",
+                        status=101)
+
+
+def source_line_number(path, text):
+    with open(os.path.join(SOURCE_DIR, path), encoding="utf-8", errors="surrogateescape") as source:
+        numbers = [number for number, line in enumerate(source, start=1) if text in line]
+    if len(numbers) != 1:
+        raise AssertionError(f"{text!r} is on {len(numbers)} lines of {path}")
+    return numbers[0]
 
 
 if __name__ == "__main__":

@@ -170,6 +170,22 @@ TEST(JsonReportWriter, SuiteFinishedLinesAndVerdict) {
   }
 }
 
+TEST(JsonReportWriter, LateFaultsHaveALineEachBeforeTheFailedSuite) {
+  RunCounters counters;
+  counters.passed = 2;
+  counters.late_faults.push_back({"a::b", "boom", "\nreport\n"});
+  counters.late_faults.push_back({"c", "no capture", ""});
+  StringOutputStream out;
+  EXPECT_FALSE(JsonReportWriter(out, false).run_finished(counters));
+  EXPECT_EQ(out.text(),
+            "{ \"type\": \"test\", \"name\": \"a::b\", \"event\": \"late_failure\", \"stdout\": "
+            "\"\\nreport\\n\", \"message\": \"boom\" }\n"
+            "{ \"type\": \"test\", \"name\": \"c\", \"event\": \"late_failure\", \"message\": "
+            "\"no capture\" }\n"
+            "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 2, \"failed\": 0, "
+            "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0 }\n");
+}
+
 TEST(JsonReportWriter, ListingLines) {
   StringOutputStream out;
   JsonReportWriter writer(out, false);

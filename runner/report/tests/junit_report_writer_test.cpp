@@ -268,6 +268,21 @@ TEST(JunitReportWriter, VerdictFollowsFailedCount) {
   EXPECT_FALSE(writer.run_finished(counters(1, 2, 0)));
 }
 
+TEST(JunitReportWriter, LateFaultsAreTheSuitesErrorsWithTheirTextInItsStandardError) {
+  RunCounters counts = counters(0, 2, 0);
+  counts.late_faults.push_back({"a::b", "boom", "report ]]> end\n"});
+  counts.late_faults.push_back({"c", "plain", ""});
+  StringOutputStream out;
+  EXPECT_FALSE(JunitReportWriter(out, false).run_finished(counts));
+  EXPECT_EQ(out.text(),
+            "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"2\" "
+            "failures=\"0\" tests=\"2\" skipped=\"0\" ><system-out/><system-err>" +
+                cdata_text("report ]]> end\nerror: a thread started by a::b failed after the "
+                           "check's result was reported: boom\nerror: a thread started by c "
+                           "failed after the check's result was reported: plain\n") +
+                "</system-err></testsuite></testsuites>\n");
+}
+
 TEST(JunitReportWriter, OnlyTheDeclarationBeforeTheRunEnds) {
   StringOutputStream out;
   JunitReportWriter writer(out, true);
