@@ -26,6 +26,10 @@ std::optional<RunnerEvent> test_event(const JsonObject& object, std::string_view
                        text_or_empty(object, "source_path"),
                        object.count("start_line").value_or(0)};
   }
+  if (event == "late_failure") {
+    return LateFailure{std::string(*name), text_or_empty(object, "message"),
+                       text_or_empty(object, "stdout")};
+  }
   if (event == "ok" || event == "failed" || event == "ignored") {
     std::string message = text_or_empty(object, "message");
     if (message.empty()) message = text_or_empty(object, "reason");

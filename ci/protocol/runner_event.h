@@ -38,6 +38,14 @@ struct CheckFinished {
   std::string message;  // the failure message, the ignore message, or "time limit exceeded"
 };
 
+// A thread a check started failed after the check's result was reported: the result stands in
+// the stream, and this takes it back.
+struct LateFailure {
+  std::string name;
+  std::string message;
+  std::string output;  // what the thread printed since the result (capture on)
+};
+
 struct SuiteFinished {
   bool ok = false;
 };
@@ -47,7 +55,7 @@ struct SuiteFinished {
 struct OtherEvent {};
 
 using RunnerEvent = std::variant<OtherEvent, ListedCheck, ListingCompleted, SuiteStarted,
-                                 CheckStarted, CheckFinished, SuiteFinished>;
+                                 CheckStarted, CheckFinished, LateFailure, SuiteFinished>;
 
 // The event a line holds (without its line feed), or nothing when the line is not one: a check's
 // own output that reached standard output, as it does when a check crashes.

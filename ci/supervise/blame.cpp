@@ -16,7 +16,8 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 Blame assign_blame(const SessionEnd& end) {
   const std::vector<CrashNotice> crashes = find_crash_notices(end.stderr_text);
   for (auto crash = crashes.rbegin(); crash != crashes.rend(); ++crash) {
-    if (contains(end.running, crash->check)) {
+    // A thread a check started names that check, also once the check itself has finished.
+    if (contains(end.running, crash->check) || contains(end.finished, crash->check)) {
       return {crash->check,
               "crashed with signal " + crash->signal + " (" + crash->description + ")",
               {}};

@@ -15,7 +15,8 @@ struct Blame {
   std::vector<std::string> suspects;   // otherwise the checks to run again one at a time
 };
 
-// Reads the runner's last words: the crash line names the crashing thread, which is the check;
+// Reads the runner's last words: the crash line names the crashing thread, which is the check
+// (or, for a thread a check started, the check that started it, running or finished);
 // the exit() line names the checks that were running; failing both, every check that had
 // started and not finished is a suspect. A single suspect is the culprit.
 Blame assign_blame(const SessionEnd& end);

@@ -90,8 +90,12 @@ class EventReader : public EventLineSplitter::Sink {
     } else if (const auto* finished = std::get_if<CheckFinished>(&*event)) {
       running_.erase(finished->name);
       ++end_.results;
+      end_.finished.push_back(finished->name);
       if (finished->event == "failed") ++failed_results_;
       listener_.check_finished(*finished, now);
+    } else if (const auto* late = std::get_if<LateFailure>(&*event)) {
+      ++failed_results_;
+      listener_.check_failed_late(*late);
     } else if (std::holds_alternative<SuiteFinished>(*event)) {
       suite_finished_ = true;
     }

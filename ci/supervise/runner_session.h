@@ -34,6 +34,8 @@ class SessionListener {
   virtual ~SessionListener() = default;
   virtual void check_started(const std::string& name, Clock::time_point at, unsigned slot) = 0;
   virtual void check_finished(const CheckFinished& result, Clock::time_point at) = 0;
+  // A check whose result came earlier in this process failed after all (a thread it started).
+  virtual void check_failed_late(const LateFailure& failure) = 0;
 };
 
 // How the process ended, and what it left that tells why.
@@ -49,11 +51,12 @@ struct SessionEnd {
   };
   Kind kind = Kind::Finished;
   ExitState exit;
-  std::string timed_out;             // the check that overran (TimedOut)
-  int signal = 0;                    // the signal velk-ci was sent (Interrupted)
-  std::vector<HungCheck> hung;       // TimedOut: what before_kill learned
-  Clock::time_point ended;           // when the end was seen
-  std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
+  std::string timed_out;              // the check that overran (TimedOut)
+  int signal = 0;                     // the signal velk-ci was sent (Interrupted)
+  std::vector<HungCheck> hung;        // TimedOut: what before_kill learned
+  Clock::time_point ended;            // when the end was seen
+  std::vector<std::string> running;   // started and unfinished at the end, the overrun excluded
+  std::vector<std::string> finished;  // the checks with a result in this process, in order
   // Standard output that was not an event line: the crashing check's output after a crash
   // (and with --no-capture, what checks printed). Its first and last 8 MiB (BoundedText).
   std::string raw_output;

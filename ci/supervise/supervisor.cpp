@@ -77,6 +77,17 @@ class Repetition : public SessionListener {
     observer_.check_finished(record);
   }
 
+  void check_failed_late(const LateFailure& late) override {
+    // Not a check of this process: the runner's status still fails the run.
+    CheckRecord* record = reported_here(late.name);
+    if (record == nullptr) return;
+    record->outcome = CheckOutcome::Failed;
+    record->message = "a thread it started failed after its result was reported: " + late.message;
+    record->message_in_output = false;
+    record->output += late.output;
+    observer_.check_finished(*record);
+  }
+
  private:
   struct Start {
     Clock::time_point at;
@@ -87,6 +98,7 @@ class Repetition : public SessionListener {
     process_ = static_cast<unsigned>(records_.processes.size());
     started_.clear();
     const std::size_t first_record = records_.checks.size();
+    first_record_ = first_record;
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
     SessionSettings session{command, settings_.env, settings_.timeout, settings_.run_deadline, {}};
     // Before a kill (a timeout, the run's deadline, a signal to velk-ci), the runner is asked what
@@ -167,8 +179,14 @@ class Repetition : public SessionListener {
       case SessionEnd::Kind::Died: {
         const Blame blame = assign_blame(end);
         if (blame.culprit) {
-          CheckRecord& record = add(*blame.culprit, CheckOutcome::Crashed, end.ended);
+          // A thread of a check that had finished may crash the runner later: that check's
+          // result is taken back.
+          CheckRecord* earlier = reported_here(*blame.culprit);
+          CheckRecord& record =
+              earlier != nullptr ? *earlier : add(*blame.culprit, CheckOutcome::Crashed, end.ended);
+          record.outcome = CheckOutcome::Crashed;
           record.message = blame.message;
+          record.message_in_output = false;
           record.output = end.raw_output;
           record.crash_report = end.stderr_text;
           observer_.check_finished(record);
@@ -307,6 +325,14 @@ class Repetition : public SessionListener {
     return std::move(split.rest);
   }
 
+  // The record of `name` that this runner process gave, if any.
+  CheckRecord* reported_here(const std::string& name) {
+    for (std::size_t i = records_.checks.size(); i > first_record_; --i) {
+      if (records_.checks[i - 1].name == name) return &records_.checks[i - 1];
+    }
+    return nullptr;
+  }
+
   CheckRecord& add(const std::string& name, CheckOutcome outcome, Clock::time_point at) {
     CheckRecord record;
     record.name = name;
@@ -344,6 +370,7 @@ class Repetition : public SessionListener {
   std::unordered_set<std::string> moved_alone_;
   std::unordered_map<std::string, Start> started_;
   unsigned process_ = 0;
+  std::size_t first_record_ = 0;  // where the records of the current runner process begin
 };
 
 }  // namespace

@@ -104,8 +104,7 @@ class ThreadFailingAfterItsCheck(E2ETestCase):
         self.assertRegex(system_err, r"^\nthread '<unnamed>' \(\d+\) panicked at " + FAIL_AT)
         self.assertTrue(system_err.endswith(late_line(check, message)), system_err)
 
-    # velk-ci does not read the late_failure line yet: it takes each result as final.
-    @unittest.expectedFailure
+    # velk-ci reads the late_failure line and takes the check's result back.
     def test_velk_ci_fails_that_check(self):
         check = LATE_FAULTS[0][0]
         result = run_ci(runner=STRAYS, runner_args=["--test-threads", "1", "thread_fails_later",
@@ -139,9 +138,7 @@ class ThreadCrashingAfterItsCheck(E2ETestCase):
                     header(2) + f"test {self.CHECK} ... ok\ntest {WAITS} ... ", crash,
                     status=-signal.SIGSEGV)
 
-    # velk-ci blames only a check that was still running when the runner died; the crash line
-    # names this one, but it had finished.
-    @unittest.expectedFailure
+    # The crash line names the check that started the thread, though it had finished.
     def test_velk_ci_blames_that_check_and_not_the_one_running(self):
         result = run_ci(runner=STRAYS,
                         runner_args=["--test-threads", "1", "thread_crashes_later", "waits"])

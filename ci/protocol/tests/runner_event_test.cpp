@@ -40,6 +40,12 @@ TEST(RunnerEvent, ReadsEachLineOfTheStream) {
   EXPECT_FALSE(std::get<SuiteFinished>(
                    *parse_runner_event(R"({ "type": "suite", "event": "failed", "passed": 0 })"))
                    .ok);
+  const auto late = std::get<LateFailure>(*parse_runner_event(
+      R"({ "type": "test", "name": "a::b", "event": "late_failure", "stdout": "out", )"
+      R"("message": "why" })"));
+  EXPECT_EQ(late.name, "a::b");
+  EXPECT_EQ(late.message, "why");
+  EXPECT_EQ(late.output, "out");
   // The runner's long-running warning is no result.
   EXPECT_TRUE(std::holds_alternative<OtherEvent>(
       *parse_runner_event(R"({ "type": "test", "event": "timeout", "name": "a::b" })")));

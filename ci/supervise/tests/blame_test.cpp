@@ -26,6 +26,16 @@ TEST(Blame, TheCrashLineNamesTheCulpritAmongRunningChecks) {
   EXPECT_TRUE(blame.suspects.empty());
 }
 
+TEST(Blame, ACrashLineMayNameACheckThatHadFinishedInThatProcess) {
+  // A thread the finished check started crashed while another check ran.
+  SessionEnd end = died(
+      {"a::running"},
+      "\nthread 'a::done' (9) crashed with signal SIGSEGV (invalid memory reference)\n", kSegv);
+  EXPECT_EQ(assign_blame(end).culprit, "a::running");
+  end.finished = {"a::done"};
+  EXPECT_EQ(assign_blame(end).culprit, "a::done");
+}
+
 TEST(Blame, TheExitLineNarrowsTheSuspects) {
   const std::string one =
       "error: the process was ended by exit() while tests were running: a::exits\n";
