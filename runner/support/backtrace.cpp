@@ -251,21 +251,24 @@ void name_frames(std::span<const std::uintptr_t> pcs, std::vector<BacktraceFrame
 #else
 
 // Without libbacktrace: names from the dynamic symbol table only, and no lines.
+
+// The demangled function of a symbol line, "binary(mangled+0x1f) [0x...]".
+std::string function_in_symbol(std::string_view symbol) {
+  const auto open = symbol.find('(');
+  const auto plus = symbol.find('+', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || plus == std::string_view::npos || plus <= open + 1) {
+    return std::string(kUnknown);
+  }
+  return demangle(std::string(symbol.substr(open + 1, plus - open - 1)).c_str());
+}
+
 [[gnu::noinline]] void collect_frames(std::vector<BacktraceFrame>& frames) {
   void* addresses[kMaxFrames];
   const int count = ::backtrace(addresses, static_cast<int>(kMaxFrames));
   std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(addresses, count),
                                                        &std::free);
   for (int i = 0; i < count; ++i) {
-    // "binary(mangled+0x1f) [0x...]"
-    const std::string_view symbol = symbols ? symbols.get()[i] : "";
-    const auto open = symbol.find('(');
-    const auto plus = symbol.find('+', open == std::string_view::npos ? 0 : open);
-    std::string function(kUnknown);
-    if (open != std::string_view::npos && plus != std::string_view::npos && plus > open + 1) {
-      function = demangle(std::string(symbol.substr(open + 1, plus - open - 1)).c_str());
-    }
-    frames.push_back(BacktraceFrame{std::move(function), {}, 0});
+    frames.push_back(BacktraceFrame{function_in_symbol(symbols ? symbols.get()[i] : ""), {}, 0});
   }
 }
 
@@ -274,14 +277,7 @@ void name_frames(std::span<const std::uintptr_t> pcs, std::vector<BacktraceFrame
     void* address = reinterpret_cast<void*>(pc);
     std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(&address, 1),
                                                          &std::free);
-    const std::string_view symbol = symbols ? symbols.get()[0] : "";
-    const auto open = symbol.find('(');
-    const auto plus = symbol.find('+', open == std::string_view::npos ? 0 : open);
-    std::string function(kUnknown);
-    if (open != std::string_view::npos && plus != std::string_view::npos && plus > open + 1) {
-      function = demangle(std::string(symbol.substr(open + 1, plus - open - 1)).c_str());
-    }
-    frames.push_back(BacktraceFrame{std::move(function), {}, 0});
+    frames.push_back(BacktraceFrame{function_in_symbol(symbols ? symbols.get()[0] : ""), {}, 0});
   }
 }
 
