@@ -1,9 +1,10 @@
 #include "ci/protocol/crash_notice.h"
 
+#include "ci/protocol/thread_head.h"
+
 namespace velk::ci {
 namespace {
 
-constexpr std::string_view kThread = "thread '";
 constexpr std::string_view kCrashed = ") crashed with signal ";
 constexpr std::string_view kExit = "error: the process was ended by ";
 constexpr std::string_view kWhile = " while tests were running";
@@ -18,27 +19,16 @@ void for_each_line(std::string_view text, Fn fn) {
   }
 }
 
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // Read from the right: a check's name may hold "' (" itself, the thread id and signal may not.
 std::optional<CrashNotice> crash_notice(std::string_view line) {
-  if (!line.starts_with(kThread)) return std::nullopt;
   const std::size_t crashed = line.rfind(kCrashed);
   if (crashed == std::string_view::npos) return std::nullopt;
-  const std::size_t open = line.rfind("' (", crashed);
-  if (open == std::string_view::npos || open < kThread.size()) return std::nullopt;
-  if (!all_digits(line.substr(open + 3, crashed - open - 3))) return std::nullopt;
+  const std::optional<std::string_view> thread = thread_named_before(line, crashed);
+  if (!thread) return std::nullopt;
   std::string_view rest = line.substr(crashed + kCrashed.size());
   const std::size_t space = rest.find(" (");
   if (space == std::string_view::npos || !rest.ends_with(')')) return std::nullopt;
-  return CrashNotice{std::string(line.substr(kThread.size(), open - kThread.size())),
-                     std::string(rest.substr(0, space)),
+  return CrashNotice{std::string(*thread), std::string(rest.substr(0, space)),
                      std::string(rest.substr(space + 2, rest.size() - space - 3))};
 }
 

@@ -2,28 +2,22 @@
 
 #include <optional>
 
+#include "ci/protocol/thread_head.h"
+
 namespace velk::ci {
 namespace {
 
-constexpr std::string_view kThread = "thread '";
 constexpr std::string_view kPanickedAt = ") panicked at ";
 constexpr std::string_view kHint = "note: run with `VELK_BACKTRACE=1`";
 constexpr std::string_view kBacktrace = "stack backtrace:";
 constexpr std::string_view kBacktraceNote = "note: Some details are omitted";
 
-// The thread a report head names. Read from the right: a name may hold "' (" itself, the
-// thread id may not.
+// The thread a report head names.
 std::optional<std::string_view> head_thread(std::string_view line) {
-  if (!line.starts_with(kThread) || !line.ends_with(':')) return std::nullopt;
+  if (!line.ends_with(':')) return std::nullopt;
   const std::size_t panicked = line.find(kPanickedAt);
   if (panicked == std::string_view::npos) return std::nullopt;
-  const std::size_t open = line.rfind("' (", panicked);
-  if (open == std::string_view::npos || open < kThread.size()) return std::nullopt;
-  const std::string_view id = line.substr(open + 3, panicked - open - 3);
-  if (id.empty() || id.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return line.substr(kThread.size(), open - kThread.size());
+  return thread_named_before(line, panicked);
 }
 
 // Lines with their line feeds; the last one may have none.

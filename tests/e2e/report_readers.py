@@ -52,6 +52,16 @@ def xmllint(document: bytes, *options):
     return completed.returncode, completed.stderr.decode(errors="replace")
 
 
+def schema_diagnostics(document: bytes):
+    """{schema: xmllint's diagnostics} for each JUnit schema that `document` does not satisfy."""
+    failed = {}
+    for schema in SCHEMAS:
+        status, diagnostics = xmllint(document, "--schema", os.path.join(SCHEMA_DIR, schema))
+        if status != 0:
+            failed[schema] = diagnostics
+    return failed
+
+
 def xmllint_string(document: bytes, xpath: str) -> str:
     """The string value of `xpath` in `document` as xmllint (libxml2) reads it."""
     completed = subprocess.run(["xmllint", "--xpath", f"string({xpath})", "-"], input=document,

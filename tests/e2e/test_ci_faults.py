@@ -8,7 +8,7 @@ import unittest
 from ci_harness import FAULT_SOURCE, ci_mask, run_ci, without_stacks
 from fixture_facts import location, registered_at
 from harness import E2ETestCase, FAULTS, HINT, lines, mask
-from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint
+from report_readers import junit_cases, schema_diagnostics
 
 # A deterministic slice of the fault fixture: two failures, a crash, an exit and a hang, one
 # check at a time.
@@ -80,11 +80,7 @@ class CrashesExitsAndHangs(E2ETestCase):
                          expected_console())
 
     def test_junit_document_is_valid_for_both_schemas(self):
-        for schema in SCHEMAS:
-            with self.subTest(schema=schema):
-                status, diagnostics = xmllint(self.document, "--schema",
-                                              os.path.join(SCHEMA_DIR, schema))
-                self.assertEqual(status, 0, diagnostics)
+        self.assertEqual(schema_diagnostics(self.document), {})
 
     def test_junit_reads_back_with_outcome_message_location_and_output(self):
         cases = {case["name"]: case for case in junit_cases(self.document)[1]}

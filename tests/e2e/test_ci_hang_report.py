@@ -10,7 +10,7 @@ import unittest
 from ci_harness import FAULT_SOURCE, STACK, run_ci
 from fixture_facts import call_position
 from harness import E2ETestCase, FAULTS
-from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint, xmllint_string
+from report_readers import junit_cases, schema_diagnostics, xmllint_string
 
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
 
@@ -57,11 +57,7 @@ class HungCheckReport(E2ETestCase):
             self.assertStackNamesTheCheck(block)
 
     def test_junit_carries_the_output_and_the_stack(self):
-        for schema in SCHEMAS:
-            with self.subTest(schema=schema):
-                status, diagnostics = xmllint(self.document, "--schema",
-                                              os.path.join(SCHEMA_DIR, schema))
-                self.assertEqual(status, 0, diagnostics)
+        self.assertEqual(schema_diagnostics(self.document), {})
         case = junit_cases(self.document)[1][0]
         self.assertEqual((case["name"], case["results"], case["system_out"]),
                          ("hangs", [("Error", "timeout", "timed out after 1s")],

@@ -8,7 +8,7 @@ import unittest
 
 from ci_harness import ci_mask, run_ci
 from harness import E2ETestCase, FIXTURES, HINT, call_site, fault_report, lines, mask
-from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint, xmllint_string
+from report_readers import junit_cases, schema_diagnostics, xmllint_string
 
 MESSAGE = "assertion `left == right` failed\n  left: 4\n right: 5"
 REPORT = fault_report(
@@ -48,11 +48,7 @@ class NoCaptureThroughCi(E2ETestCase):
                     "0 ignored; 1 runner process; finished in <T>s", "").decode())
 
     def test_junit_failure_has_the_message_and_the_report_as_its_standard_error(self):
-        for schema in SCHEMAS:
-            with self.subTest(schema=schema):
-                status, diagnostics = xmllint(self.document, "--schema",
-                                              os.path.join(SCHEMA_DIR, schema))
-                self.assertEqual(status, 0, diagnostics)
+        self.assertEqual(schema_diagnostics(self.document), {})
         cases = {case["name"]: case["results"] for case in junit_cases(self.document)[1]}
         self.assertEqual(cases, {"prints_then_passes": [],
                                  "fails_equality": [("Failure", "failure", MESSAGE)]})

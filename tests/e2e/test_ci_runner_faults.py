@@ -8,7 +8,7 @@ import unittest
 
 from ci_harness import run_ci
 from harness import E2ETestCase, lines
-from report_readers import SCHEMA_DIR, SCHEMAS, junit_cases, xmllint, xmllint_string
+from report_readers import junit_cases, schema_diagnostics, xmllint_string
 
 CI_FAULTS = "velk-fixture-ci-faults"
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
@@ -60,9 +60,7 @@ class RunnerEndsBadlyAfterItsLastResult(E2ETestCase):
                 self.assertEqual(xmllint_string(
                     xml, "string(//testcase[@name='runner process 1']/system-err)"),
                     stderr + "\n" if stderr else "")
-                for schema in SCHEMAS:
-                    status, diagnostics = xmllint(xml, "--schema", os.path.join(SCHEMA_DIR, schema))
-                    self.assertEqual(status, 0, diagnostics)
+                self.assertEqual(schema_diagnostics(xml), {})
 
 
 class SignalNames(E2ETestCase):
