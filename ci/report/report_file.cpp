@@ -11,27 +11,17 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/support/fd_write.h"
+
 namespace velk::ci {
 namespace {
-
-// Writes all of `content` to `fd`; errno tells why when it returns false.
-bool write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;
-    if (written <= 0) return false;
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // Opens `path` as it is (through any link, creating only the end of a dangling link) and writes.
 bool write_in_place(const std::string& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return false;
-  const bool written = write_all(fd, content);
-  const int error = errno;
+  const int error = write_fully(fd, content);
+  const bool written = error == 0;
   // A device or a file system may report a failed write only when the file is closed.
   if (::close(fd) != 0 && written) return false;
   errno = error;

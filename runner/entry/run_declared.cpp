@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "runner/entry/run_registry.h"
+#include "runner/support/exit_status.h"
 #include "runner/support/output_stream.h"
 
 namespace velk {
@@ -43,7 +44,7 @@ int run_declared_checks(int argc, char** argv) {
     } catch (const OutputError&) {
       // Standard error is gone; the status still tells.
     }
-    return 101;
+    return kFailureExitStatus;
   }
   return run_registry_view(argc, argv, RegistryView(std::span<const DeclaredCheck>(entries)));
 }

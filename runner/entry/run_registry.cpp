@@ -22,6 +22,7 @@
 #include "runner/support/capture.h"
 #include "runner/support/check_context.h"
 #include "runner/support/crash_report.h"
+#include "runner/support/exit_status.h"
 #include "runner/support/forked_child.h"
 #include "runner/support/late_faults.h"
 #include "runner/support/thread_name.h"
@@ -29,8 +30,6 @@
 
 namespace velk {
 namespace {
-
-constexpr int kFailureStatus = 101;
 
 std::vector<std::string> collect_arguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -101,7 +100,7 @@ int list(const RunOptions& options, const RegistryView& registry, const Environm
     return 0;
   } catch (const OutputError& error) {
     write_error_line("error: io error when listing tests: " + error.debug_form() + "\n");
-    return kFailureStatus;
+    return kFailureExitStatus;
   }
 }
 
@@ -131,9 +130,9 @@ int run(const RunOptions& options, const RegistryView& registry, const Environme
     verdict = run_checks(options, registry, logged, context);
   } catch (const OutputError& error) {
     write_error_line("error: io error when running tests: " + error.debug_form() + "\n");
-    return end_with(kFailureStatus);
+    return end_with(kFailureExitStatus);
   }
-  return end_with(verdict.passed ? 0 : kFailureStatus);
+  return end_with(verdict.passed ? 0 : kFailureExitStatus);
 }
 
 }  // namespace
@@ -145,7 +144,7 @@ int run_registry_view(int argc, char** argv, const RegistryView& registry) {
   set_current_thread_name("main");
   if (const std::string refusal = invalid_name_text(registry); !refusal.empty()) {
     write_error_line(refusal);
-    return kFailureStatus;
+    return kFailureExitStatus;
   }
   try {
     const std::vector<std::string> args = collect_arguments(argc, argv);
@@ -158,7 +157,7 @@ int run_registry_view(int argc, char** argv, const RegistryView& registry) {
         return 0;
       case CommandLineOutcome::Kind::Failed:
         write_error_line("error: " + outcome.message + "\n");
-        return kFailureStatus;
+        return kFailureExitStatus;
       case CommandLineOutcome::Kind::Run:
         break;
     }
@@ -168,11 +167,11 @@ int run_registry_view(int argc, char** argv, const RegistryView& registry) {
     return run(outcome.options, registry, env);
   } catch (const Abort&) {
     // The fault report has been written; a fault on the main thread ends the process.
-    return end_with(kFailureStatus);
+    return end_with(kFailureExitStatus);
   } catch (const std::bad_alloc&) {
     // Memory ran out on the controlling thread: reported like any other fault on it.
     write_out_of_memory_report();
-    return end_with(kFailureStatus);
+    return end_with(kFailureExitStatus);
   }
 }
 

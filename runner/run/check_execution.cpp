@@ -4,6 +4,7 @@
 
 #include "runner/run/classify_outcome.h"
 #include "runner/support/abort.h"
+#include "runner/support/exit_status.h"
 #include "runner/support/forced_unwind.h"
 #include "runner/support/forked_child.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kThreadEnded =
 // A child that the body forked comes back here too, as a copy of the check's thread: it is no
 // runner, so it ends, with the status that says how its copy of the body ended.
 void end_forked_child(const std::optional<AbortMessage>& abort) {
-  if (in_forked_child()) ::_exit(abort ? kForkedChildFailureStatus : 0);
+  if (in_forked_child()) ::_exit(abort ? kFailureExitStatus : 0);
 }
 
 // Runs `body`, turning every way it can end into an optional abort message. A failure text is

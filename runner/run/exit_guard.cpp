@@ -8,13 +8,12 @@
 #include <mutex>
 
 #include "runner/support/capture.h"
+#include "runner/support/exit_status.h"
 #include "runner/support/fd_write.h"
 #include "runner/support/forked_child.h"
 
 namespace velk {
 namespace {
-
-constexpr int kFailureStatus = 101;
 
 struct GuardState {
   std::atomic<bool> armed{false};
@@ -38,7 +37,7 @@ GuardState& state() {
     running = state().running;
   }
   static_cast<void>(write_fully(2, exit_during_run_line(how, running)));
-  ::_exit(kFailureStatus);
+  ::_exit(kFailureExitStatus);
 }
 
 // A child that a check forked ends as it asks: its status is its parent's to read.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runner/support/crash_report.h"
+#include "runner/support/exit_status.h"
 #include "runner/support/forced_unwind.h"
 #include "runner/support/forked_child.h"
 #include "runner/support/late_faults.h"
@@ -41,7 +42,7 @@ void* run_in_check_context(std::unique_ptr<StartPack> pack) {
     // The thread's fault report has gone where its output goes; the abort ends this thread only
     // and fails the check that started it. In a child that the check forked, it ends the child.
     AbortMessage message = current_exception_message("<unknown>");
-    if (in_forked_child()) ::_exit(kForkedChildFailureStatus);
+    if (in_forked_child()) ::_exit(kFailureExitStatus);
     context->record_thread_abort(std::move(message));
     return nullptr;
   }

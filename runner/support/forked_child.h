@@ -7,9 +7,6 @@ namespace velk {
 // and the writing of captured output act only where this is false. Async-signal-safe.
 bool in_forked_child() noexcept;
 
-// The status a forked child ends with when its copy of a check fails: the runner's failure status.
-inline constexpr int kForkedChildFailureStatus = 101;
-
 // Makes every child forked from now on know itself (in_forked_child), and leave its check's
 // context and capture on the forking thread: what the child prints goes where its descriptors
 // lead, and a thread it starts belongs to no check. Idempotent.

@@ -5,12 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include "runner/support/exit_status.h"
 #include "runner/support/fd_write.h"
 
 namespace velk {
 namespace {
-
-constexpr int kFailureStatus = 101;
 
 struct LateFaults {
   std::mutex mutex;
@@ -34,7 +33,7 @@ void report_late_fault(LateFault fault) {
   // Standard error has no other use for a failure that comes this late; the status still tells.
   static_cast<void>(write_fully(2, text));
   // The lock is held to the end: the process is over, and nothing may decide another status.
-  if (faults.closed) ::_exit(kFailureStatus);
+  if (faults.closed) ::_exit(kFailureExitStatus);
   faults.any = true;
   faults.pending.push_back(std::move(fault));
 }
@@ -49,7 +48,7 @@ int close_late_faults(int status) {
   LateFaults& faults = late_faults();
   std::lock_guard lock(faults.mutex);
   faults.closed = true;
-  return faults.any ? kFailureStatus : status;
+  return faults.any ? kFailureExitStatus : status;
 }
 
 std::string late_fault_line(std::string_view check, std::string_view message) {
