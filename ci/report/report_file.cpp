@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "runner/support/fd_write.h"
+#include "runner/platform/fd_write.h"
 
 namespace velk::ci {
 namespace {

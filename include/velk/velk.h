@@ -11,7 +11,7 @@
 
 #include "runner/entry/run_declared.h"
 #include "runner/entry/run_registry.h"
-#include "runner/run/check_registry.h"
-#include "runner/run/declare.h"
+#include "runner/registry/check_registry.h"
+#include "runner/registry/declare.h"
 #include "runner/support/abort.h"
 #include "runner/support/assertions.h"

@@ -39,7 +39,8 @@ struct AttributeEntry {
   std::string_view text;
 };
 
-// How checks are declared in this project: the registration calls of runner/run/check_registry.h.
+// How checks are declared in this project: the registration calls of
+// runner/registry/check_registry.h.
 constexpr std::array<AttributeEntry, 4> kAttributes{{
     {"velk::check(\"path::name\", function)",
      "Registers the function as a check to run; it takes no arguments."},

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runner/run/registry_view.h"
+#include "runner/registry/registry_view.h"
 
 namespace velk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/run/declared_checks.h"
+#include "runner/registry/declared_checks.h"
 
 namespace velk {
 

@@ -14,6 +14,8 @@
 #include "runner/entry/check_stack_size.h"
 #include "runner/entry/invalid_names.h"
 #include "runner/entry/writer_choice.h"
+#include "runner/platform/crash_stack.h"
+#include "runner/platform/thread_name.h"
 #include "runner/report/logging_report_writer.h"
 #include "runner/report/run_log.h"
 #include "runner/run/run_checks.h"
@@ -25,7 +27,6 @@
 #include "runner/support/exit_status.h"
 #include "runner/support/forked_child.h"
 #include "runner/support/late_faults.h"
-#include "runner/support/thread_name.h"
 #include "runner/support/utf8.h"
 
 namespace velk {

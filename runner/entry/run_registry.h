@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runner/run/check_registry.h"
-#include "runner/run/registry_view.h"
+#include "runner/registry/check_registry.h"
+#include "runner/registry/registry_view.h"
 
 namespace velk {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "runner/options/run_options.h"
+#include "runner/registry/registry_view.h"
 #include "runner/report/console_output.h"
-#include "runner/run/registry_view.h"
 #include "runner/run/report_writer.h"
 #include "runner/support/environment.h"
 #include "runner/support/output_stream.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/run/test_descriptor.h"
+#include "runner/registry/test_descriptor.h"
 
 namespace velk {
 

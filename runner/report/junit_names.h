@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runner/run/test_descriptor.h"
+#include "runner/registry/test_descriptor.h"
 
 namespace velk {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "runner/registry/test_descriptor.h"
 #include "runner/run/outcome.h"
-#include "runner/run/test_descriptor.h"
 #include "runner/term/term_color.h"
 
 namespace velk {

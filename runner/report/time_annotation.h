@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runner/options/run_options.h"
-#include "runner/run/test_descriptor.h"
+#include "runner/registry/test_descriptor.h"
 #include "runner/term/term_color.h"
 
 namespace velk {

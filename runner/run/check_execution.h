@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "runner/options/run_options.h"
+#include "runner/registry/registry_view.h"
 #include "runner/run/outcome.h"
-#include "runner/run/registry_view.h"
 #include "runner/support/check_context.h"
 
 namespace velk {

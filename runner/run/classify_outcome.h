@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "runner/options/run_options.h"
+#include "runner/registry/test_descriptor.h"
 #include "runner/run/outcome.h"
-#include "runner/run/test_descriptor.h"
 #include "runner/support/abort.h"
 
 namespace velk {

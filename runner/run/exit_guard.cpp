@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "runner/platform/fd_write.h"
 #include "runner/support/capture.h"
 #include "runner/support/exit_status.h"
-#include "runner/support/fd_write.h"
 #include "runner/support/forked_child.h"
 
 namespace velk {

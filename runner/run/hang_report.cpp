@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "runner/platform/stack_sample.h"
 #include "runner/support/backtrace.h"
-#include "runner/support/stack_sample.h"
 
 namespace velk {
 namespace {

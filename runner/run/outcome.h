@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/run/test_descriptor.h"
+#include "runner/registry/bench_samples.h"
+#include "runner/registry/test_descriptor.h"
 #include "runner/support/late_faults.h"
 
 namespace velk {
-
-// What a measured benchmark yields: nanoseconds per iteration over its samples.
-struct BenchSamples {
-  double median = 0;                // median of the samples
-  double deviation = 0;             // maximum minus minimum
-  double sum = 0;                   // sum of the samples
-  std::uint64_t mb_per_second = 0;  // throughput, 0 when none was measured
-
-  friend bool operator==(const BenchSamples&, const BenchSamples&) = default;
-};
 
 struct TestOutcome {
   enum class Kind { Ok, Failure, FailureWithMessage, Ignored, Bench, TimeLimitExceeded };

@@ -10,20 +10,20 @@
 #include <optional>
 #include <utility>
 
+#include "runner/platform/completion_queue.h"
+#include "runner/platform/thread_name.h"
+#include "runner/platform/wake_word.h"
 #include "runner/run/check_execution.h"
-#include "runner/run/completion_queue.h"
 #include "runner/run/exit_guard.h"
 #include "runner/run/hang_report.h"
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
-#include "runner/run/wake_word.h"
 #include "runner/support/abort.h"
 #include "runner/support/check_context.h"
 #include "runner/support/forced_unwind.h"
 #include "runner/support/late_faults.h"
 #include "runner/support/output_stream.h"
-#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "runner/options/run_options.h"
-#include "runner/run/check_thread.h"
-#include "runner/run/registry_view.h"
+#include "runner/platform/check_thread.h"
+#include "runner/registry/registry_view.h"
 #include "runner/run/report_writer.h"
 
 namespace velk {

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "runner/platform/fd_write.h"
+#include "runner/platform/thread_name.h"
 #include "runner/support/backtrace.h"
 #include "runner/support/capture.h"
-#include "runner/support/fd_write.h"
-#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {

@@ -118,7 +118,7 @@ bool is_call_glue(const BacktraceFrame& frame) {
   const std::string_view name = frame.function;
   return name == kUnknown || name.starts_with("std::") ||
          frame.file.starts_with("/usr/include/c++/") ||
-         in_file(frame, {"runner/run/check_registry.h"}) ||
+         in_file(frame, {"runner/registry/check_registry.h"}) ||
          names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body"});
 }
 

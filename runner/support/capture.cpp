@@ -5,7 +5,7 @@
 #include <streambuf>
 #include <utility>
 
-#include "runner/support/fd_write.h"
+#include "runner/platform/fd_write.h"
 
 #if defined(__GLIBCXX__)
 #include <ext/stdio_sync_filebuf.h>

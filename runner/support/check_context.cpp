@@ -1,24 +1,22 @@
 #include "runner/support/check_context.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <utility>
 
-#include "runner/support/crash_report.h"
+#include "runner/platform/crash_stack.h"
+#include "runner/platform/thread_name.h"
+#include "runner/platform/thread_start_hook.h"
 #include "runner/support/exit_status.h"
 #include "runner/support/forced_unwind.h"
 #include "runner/support/forked_child.h"
 #include "runner/support/late_faults.h"
-#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {
 
 thread_local CheckContext* t_context = nullptr;
-std::atomic<bool> g_thread_start_hook{false};
 
 struct StartPack {
   void* (*routine)(void*);
@@ -66,6 +64,19 @@ bool has_room_for_crash_stack(const pthread_attr_t* attr) {
   return size >= 8 * CrashStack::kBytes;
 }
 
+// A thread created outside any check starts as the C library would start it.
+int start_in_creators_context(CreateThreadFn create, pthread_t* thread, const pthread_attr_t* attr,
+                              ThreadRoutine routine, void* arg) {
+  if (t_context == nullptr) return create(thread, attr, routine, arg);
+  auto* pack = new StartPack{routine, arg, t_context->shared_from_this()};
+  const int rc = create(thread, attr,
+                        has_room_for_crash_stack(attr) ? start_in_check_context_with_crash_stack
+                                                       : start_in_check_context,
+                        pack);
+  if (rc != 0) delete pack;
+  return rc;
+}
+
 }  // namespace
 
 void CheckContext::record_thread_abort(AbortMessage message) {
@@ -99,33 +110,8 @@ void set_thread_check_context(CheckContext* context) {
   set_thread_capture(context != nullptr ? context->capture() : nullptr);
 }
 
-void enable_thread_start_hook(bool enabled) { g_thread_start_hook.store(enabled); }
+void enable_thread_start_hook(bool enabled) {
+  set_thread_start_hook(enabled ? start_in_creators_context : nullptr);
+}
 
 }  // namespace velk
-
-// Defined only in statically linked executables (static_thread_start.cpp); null elsewhere.
-extern "C" [[gnu::weak]] int velk_library_pthread_create(pthread_t* thread,
-                                                         const pthread_attr_t* attr,
-                                                         void* (*routine)(void*), void* arg);
-
-// Every thread creation in the process passes through here (std::thread included), so that a
-// thread started by a check joins the check's context before it runs any code.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
-                              void* (*routine)(void*), void* arg) {
-  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const Create real_create =
-      velk_library_pthread_create != nullptr
-          ? velk_library_pthread_create
-          : reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  if (!velk::g_thread_start_hook.load() || velk::t_context == nullptr) {
-    return real_create(thread, attr, routine, arg);
-  }
-  auto* pack = new velk::StartPack{routine, arg, velk::t_context->shared_from_this()};
-  const int rc = real_create(thread, attr,
-                             velk::has_room_for_crash_stack(attr)
-                                 ? velk::start_in_check_context_with_crash_stack
-                                 : velk::start_in_check_context,
-                             pack);
-  if (rc != 0) delete pack;
-  return rc;
-}

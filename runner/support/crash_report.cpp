@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "runner/platform/fd_write.h"
+#include "runner/platform/thread_name.h"
 #include "runner/support/capture.h"
-#include "runner/support/fd_write.h"
 #include "runner/support/forked_child.h"
-#include "runner/support/thread_name.h"
 
 // Everything below that runs in the signal handler is async-signal-safe: it reads thread-locals,
 // formats into buffers on the stack and calls write, sigaction and raise. Nothing allocates and no
@@ -128,25 +128,6 @@ void install_crash_reports() {
     return true;
   }();
   static_cast<void>(installed);
-}
-
-bool use_crash_stack(void* bytes, std::size_t size) noexcept {
-  stack_t stack{};
-  stack.ss_sp = bytes;
-  stack.ss_size = size;
-  return sigaltstack(&stack, nullptr) == 0;
-}
-
-void remove_crash_stack() noexcept {
-  stack_t disabled{};
-  disabled.ss_flags = SS_DISABLE;
-  sigaltstack(&disabled, nullptr);
-}
-
-CrashStack::CrashStack() noexcept : installed_(use_crash_stack(bytes_, sizeof bytes_)) {}
-
-CrashStack::~CrashStack() {
-  if (installed_) remove_crash_stack();
 }
 
 }  // namespace velk

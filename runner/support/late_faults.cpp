@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "runner/platform/fd_write.h"
 #include "runner/support/exit_status.h"
-#include "runner/support/fd_write.h"
 
 namespace velk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/support/fd_write.h"
+#include "runner/platform/fd_write.h"
 #include "runner/support/utf8.h"
 
 namespace velk {

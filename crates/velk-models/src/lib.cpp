@@ -31,7 +31,7 @@
 
 #include "crates/velk-models/include/velk_models/registry.h"
 #include "crates/velk-models/include/velk_models/siglip_vision_config.h"
-#include "runner/run/check_registry.h"
+#include "runner/registry/check_registry.h"
 #include "runner/support/assertions.h"
 
 namespace velk_models {

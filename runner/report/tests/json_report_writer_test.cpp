@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/registry/kept_storage.h"
 #include "runner/report/json_escape.h"
 #include "runner/report/json_line.h"
-#include "runner/run/kept_storage.h"
 #include "runner/support/output_stream.h"
 #include "runner/support/utf8.h"
 

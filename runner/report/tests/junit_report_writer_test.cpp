@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "runner/registry/kept_storage.h"
 #include "runner/report/xml_escape.h"
-#include "runner/run/kept_storage.h"
 #include "runner/run/run_counters_update.h"
 #include "runner/support/output_stream.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/registry/kept_storage.h"
 #include "runner/report/console_output.h"
-#include "runner/run/kept_storage.h"
 #include "runner/run/outcome.h"
 #include "runner/run/report_writer.h"
 #include "runner/support/output_stream.h"

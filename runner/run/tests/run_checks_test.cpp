@@ -11,11 +11,11 @@
 #include <iostream>
 #include <thread>
 
+#include "runner/platform/thread_name.h"
 #include "runner/run/tests/recording_writer.h"
 #include "runner/support/assertions.h"
 #include "runner/support/capture.h"
 #include "runner/support/check_context.h"
-#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {

@@ -39,9 +39,9 @@ const BacktraceFrame kAbort = {
 
 // What lies between a check's body and the runner on a check thread, down to the thread's start.
 const Frames kBelowBody = {
-    {"invoke_body<(anonymous namespace)::registry()::<lambda()> >", "runner/run/check_registry.h",
-     75},
-    {"operator()", "runner/run/check_registry.h", 89},
+    {"invoke_body<(anonymous namespace)::registry()::<lambda()> >",
+     "runner/registry/check_registry.h", 75},
+    {"operator()", "runner/registry/check_registry.h", 89},
     {"__invoke_impl<std::optional<std::string>, velk::check<...>::<lambda()>&>",
      "/usr/include/c++/12/bits/invoke.h", 61},
     {"std::_Function_handler<std::optional<std::string> (), velk::check<...>::{lambda()#1}>::"

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <string>
 
+#include "runner/platform/thread_name.h"
 #include "runner/support/tests/exhaust_stack.h"
-#include "runner/support/thread_name.h"
 
 namespace velk {
 namespace {
