@@ -55,13 +55,17 @@ void write_output_section(std::string_view title, std::span<const CapturedOutput
   heading();
   bool any_output = false;
   for (const CapturedOutput& entry : entries) {
-    if (entry.output.empty()) continue;
+    if (entry.output.empty() && !entry.note) continue;
     if (!any_output) out.text("\n");
     any_output = true;
     out.text("---- ");
     out.text(entry.descriptor.name);
     out.text(" stdout ----\n");
     out.output(entry.output);
+    if (entry.note) {
+      out.text("note: ");
+      out.output(*entry.note);
+    }
     out.text("\n");
   }
 

@@ -48,8 +48,10 @@ struct CheckResult {
 // A check with its captured output, as the end-of-run sections list it.
 struct CapturedOutput {
   TestDescriptor descriptor;
-  std::string output;
+  std::string output;  // exactly as captured
   std::size_t id = 0;  // the result's id, so that a report can find the output of a result again
+  // A failure's message, which the console sections show after the output as "note: {message}".
+  std::optional<std::string> note = std::nullopt;
 };
 
 struct BenchMetric {
@@ -67,6 +69,9 @@ struct RunCounters {
   std::size_t measured = 0;
   std::optional<std::chrono::nanoseconds> elapsed;
   std::map<std::string, BenchMetric> metrics;
+  // One entry per result of each kind, in the order the results came (count_result): what the
+  // end-of-run sections list, and where a report written at the end finds a result's output by
+  // its id. Passes are kept only when the report shows their output.
   std::vector<CapturedOutput> failures;
   std::vector<CapturedOutput> successes;
   std::vector<CapturedOutput> time_failures;

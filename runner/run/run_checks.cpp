@@ -25,6 +25,31 @@
 #include "runner/support/late_faults.h"
 #include "runner/support/output_stream.h"
 
+// The life of a check through the scheduler, and who owns what on the way. The controlling thread
+// (the one that called run_checks) owns everything here unless said otherwise.
+//
+//   RunOptions    what the user asked for; read-only for the whole run.
+//   RunContext    how checks are run beyond the options (thread count, stack size, when to warn,
+//                 how threads are created); decided by the entry once per run.
+//   CheckSettings the part of the options that check threads read (capture, time limits). Held
+//                 in RunJobs, so that a check abandoned by fail-fast can still read it.
+//   CheckJob      every selected check, 12 bytes each, from selection to the end of the run, in
+//                 RunJobs; parked for good when checks are abandoned.
+//   ActiveCheck   a job's entry put together (descriptor and body) when its turn comes or when
+//                 it is started ahead; lives in the check's slot.
+//   RunningCheck  the slot of a started check, in `running_` from its start until its result is
+//                 reported; abandoned slots are parked for good. The check's thread writes only
+//                 its `run` and then announces the check's id.
+//   CheckContext  shared with the check's thread and every thread the check starts (shared_ptr):
+//                 the capture buffer and their aborts. Made before the check's thread starts;
+//                 ends with the last thread that holds it, which may be long after the run.
+//   CheckRun      how the body ended, written by the check's thread into its slot, read once the
+//                 thread is joined or the check's id comes out of the completion queue.
+//   CheckResult   made from the CheckRun with the captured output taken out of the context, shown
+//                 to the writer (check_finished), then moved into the counters (count_result).
+//   CapturedOutput what RunCounters keeps of a result that an end-of-run section shows; lives
+//                 until run_finished has been written.
+
 namespace velk {
 namespace {
 
@@ -174,15 +199,7 @@ class Scheduler {
   bool run_one_at_a_time(std::vector<CheckJob>& jobs) {
     for (std::size_t next = 0; next < jobs.size(); ++next) {
       const CheckJob& job = jobs[next];
-      // The check may have been started ahead while its predecessor was reported.
-      const auto ahead = running_.find(job.id);
-      ActiveCheck check = ahead != running_.end() ? ahead->second->check : activate(job, registry_);
-      writer_.check_started(check.descriptor);
-      if (check.ignored) {
-        if (!finish(finished(check, {TestOutcome::ignored(), std::nullopt}, nullptr))) return false;
-        continue;
-      }
-      if (!release_started_ahead(job)) running_.emplace(job.id, start(std::move(check), nullptr));
+      take_turn(job, nullptr);
       start_ahead(jobs, next + 1, nullptr);
       if (!report(running_.extract(job.id))) return false;
     }
@@ -202,19 +219,7 @@ class Scheduler {
       while (next < jobs.size() &&
              (running_.size() < context_.thread_count || running_.contains(jobs[next].id))) {
         const CheckJob& job = jobs[next++];
-        const auto ahead = running_.find(job.id);
-        ActiveCheck check =
-            ahead != running_.end() ? ahead->second->check : activate(job, registry_);
-        writer_.check_started(check.descriptor);
-        if (check.ignored) {
-          // Reported through the queue like the others, so that results keep their order.
-          auto slot = std::make_unique<RunningCheck>();
-          slot->check = std::move(check);
-          completions->push(job.id);
-          running_.emplace(job.id, std::move(slot));
-        } else if (!release_started_ahead(job)) {
-          running_.emplace(job.id, start(std::move(check), completions));
-        }
+        take_turn(job, completions);
         warnings.push_back({job.id, Clock::now() + context_.long_running_after});
       }
       if (running_.empty()) return true;
@@ -238,6 +243,25 @@ class Scheduler {
       // A reported check needs no warning. Dropping those at the front keeps the list to the
       // checks started since the oldest one still running, not to every check of the last minute.
       while (!warnings.empty() && !running_.contains(warnings.front().id)) warnings.pop_front();
+    }
+  }
+
+  // A check's turn, the same in both loops: the check started ahead is taken, or its entry is
+  // activated now; the writer is told that it started; then it runs (a check started ahead is let
+  // through its gate, any other gets its thread). An ignored check gets a slot without a thread,
+  // finished at once; with a queue it is announced there like the others, so that results keep
+  // their order. Afterwards the check is in `running_`.
+  void take_turn(const CheckJob& job, const std::shared_ptr<CompletionQueue>& completions) {
+    const auto ahead = running_.find(job.id);
+    ActiveCheck check = ahead != running_.end() ? ahead->second->check : activate(job, registry_);
+    writer_.check_started(check.descriptor);
+    if (check.ignored) {
+      auto slot = std::make_unique<RunningCheck>();
+      slot->check = std::move(check);
+      if (completions) completions->push(job.id);
+      running_.emplace(job.id, std::move(slot));
+    } else if (!release_started_ahead(job)) {
+      running_.emplace(job.id, start(std::move(check), completions));
     }
   }
 

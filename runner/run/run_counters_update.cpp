@@ -12,7 +12,8 @@ void count_result(RunCounters& counters, CheckResult result, bool keep_successes
     }
     return;
   }
-  CapturedOutput entry{std::move(result.descriptor), std::move(result.output), result.id};
+  CapturedOutput entry{std::move(result.descriptor), std::move(result.output), result.id,
+                       std::nullopt};
   switch (result.outcome.kind) {
     case Kind::Ok:
       break;
@@ -22,7 +23,7 @@ void count_result(RunCounters& counters, CheckResult result, bool keep_successes
       break;
     case Kind::FailureWithMessage:
       ++counters.failed;
-      entry.output += "note: " + result.outcome.message;
+      entry.note = std::move(result.outcome.message);
       counters.failures.push_back(std::move(entry));
       break;
     case Kind::Ignored:

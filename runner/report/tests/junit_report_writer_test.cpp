@@ -170,19 +170,21 @@ TEST(JunitReportWriter, NamesAreEscapedAndKeptInArrivalOrder) {
                      "<testcase classname=\"integration\" name=\"tests::b\" time=\"0\"/>"));
 }
 
-// The runner moves each output into its counters once the writer has seen the result, and
-// appends a failure message to it; the document shows each output as the writer saw it.
-TEST(JunitReportWriter, OutputsAsReportedWhateverTheCountersAppend) {
+// The runner moves each output into its counters once the writer has seen the result, with a
+// failure's message beside it for the console sections; the document shows each output as it was
+// captured, found by its result's id.
+TEST(JunitReportWriter, OutputsAsCapturedWithoutTheConsoleNote) {
   const std::string big = std::string(200000, 'b') + "\n]]>";
   CheckResult other = result(TestOutcome::ok(), "passed\n");
   other.descriptor.name = "tests::other";
-  const std::vector<CheckResult> results = {
+  std::vector<CheckResult> results = {
       result(TestOutcome::failure_with_message("note me"), "first"),
       other,
       result(TestOutcome::time_limit_exceeded(), "slow"),
       result(TestOutcome::failure(), big),
       result(TestOutcome::ok()),
   };
+  for (std::size_t id = 0; id < results.size(); ++id) results[id].id = id;
   EXPECT_EQ(
       run_document(results, counters(3, 5, 0), true),
       document(3, 5, 0,
@@ -197,8 +199,6 @@ TEST(JunitReportWriter, OutputsAsReportedWhateverTheCountersAppend) {
                    "</system-out></testcase>" + kCaseStart + " time=\"0\"/>"));
 }
 
-// Each result has its own id, as in a run: passes that are not shown leave nothing in the
-// counters, and each failure's output is still found by its id.
 // Each result has its own id, as in a run: passes that are not shown leave nothing in the
 // counters, and each failure's output is still found by its id, past results that wrote none.
 TEST(JunitReportWriter, FindsEachOutputByIdWhetherPassesAreKeptOrNot) {

@@ -303,17 +303,17 @@ TEST(RunChecks, AnAbortOnAThreadThatOutlivesItsCheckEndsOnlyThatThread) {
   SUCCEED();
 }
 
-TEST(RunChecks, ExpectationMismatchAppendsItsNoteToTheOutput) {
+TEST(RunChecks, ExpectationMismatchKeepsItsNoteBesideTheOutput) {
   const std::vector<CheckEntry> entries = {check("m::c", [] {}).should_abort()};
   RecordingWriter writer;
   run_checks({}, entries, writer, threads(1));
   ASSERT_EQ(writer.final_counters.failures.size(), 1u);
-  const std::string& output = writer.final_counters.failures[0].output;
-  EXPECT_TRUE(output.ends_with("note: test did not panic as expected at " +
-                               std::string(entries[0].descriptor.source_path) + ":" +
-                               std::to_string(entries[0].descriptor.start_line) + ":" +
-                               std::to_string(entries[0].descriptor.start_col)))
-      << output;
+  const CapturedOutput& failure = writer.final_counters.failures[0];
+  EXPECT_EQ(failure.output, "");
+  EXPECT_EQ(failure.note, "test did not panic as expected at " +
+                              std::string(entries[0].descriptor.source_path) + ":" +
+                              std::to_string(entries[0].descriptor.start_line) + ":" +
+                              std::to_string(entries[0].descriptor.start_col));
 }
 
 TEST(RunChecks, WarnsOnceAboutALongRunningCheckOnlyWhenParallel) {
