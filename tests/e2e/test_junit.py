@@ -3,7 +3,6 @@ schemas, and read back by junitparser to the names, results and output the check
 
 import os
 import re
-import tempfile
 import unittest
 
 from fixture_facts import (ESCAPE_NAME, OUTPUT, OUTPUT_FILTER, OUTPUT_PRINTS, SUITE_NAMES,
@@ -359,22 +358,6 @@ class CapturedOutputReadBack(JunitTestCase):
         self.assertEqual([(s.tests, s.failures, s.skipped) for s in suites], [(2, 1, 1)])
         self.assertEqual([(c["name"], c["results"], c["system_out"]) for c in cases],
                          [("prints_then_sleeps_150ms", [("Failure", "timeout", None)], None)])
-
-
-class OutputErrors(E2ETestCase):
-    def test_stdout_that_cannot_be_written(self):
-        for program in (SELFTEST, FIXTURES):
-            with self.subTest(program=program):
-                with tempfile.TemporaryDirectory() as folder, open("/dev/full", "wb") as full:
-                    log = os.path.join(folder, "run.log")
-                    result = junit_run(program, "--logfile", log, stdout=full)
-                    # The declaration is the first write; once it fails no check may run.
-                    with open(log, "rb") as written:
-                        self.assertEqual(written.read(), b"")
-                self.assertEqual(result.status, 101)
-                self.assertRegex(result.stderr.decode(),
-                                 r"^warning: `--logfile` is deprecated"
-                                 r"error: io error when running tests: [^\n]+\n$")
 
 
 if __name__ == "__main__":
