@@ -5,11 +5,11 @@ import re
 import unittest
 
 from fixture_facts import (ESCAPE_NAME, OUTPUT, OUTPUT_FILTER, OUTPUT_PRINTS, OUTPUT_SOURCE,
-                           SUITE_NAMES, WRONG_MESSAGE, but_passes_message, location, output_report,
+                           SUITE_NAMES, WRONG_MESSAGE, but_passes_message, output_report,
                            registered_at, suite_captured_output, suite_fault_reports,
                            suite_locations)
-from harness import (E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env, lines,
-                     mask, run)
+from harness import (E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, call_site, clean_env,
+                     lines, mask, run)
 from report_readers import float_texts, jq_values, shortest_plain
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"
@@ -454,7 +454,7 @@ class OutputFixtureStream(JsonTestCase):
                                  printed.decode("utf-8", "replace") +
                                  output_report(name, first=index == 0))
         # Each control byte by its own escape: the short form where the table has one.
-        where = location(OUTPUT_SOURCE, 'check("output::control_bytes"')
+        where = call_site(OUTPUT_SOURCE, 'check("output::control_bytes"')
         self.assertEqual(
             mask(result.stdout).decode().split("\n")[8],
             '{ "type": "test", "name": "output::control_bytes", "event": "failed", "stdout": "'

@@ -6,7 +6,7 @@ import re
 import unittest
 
 from fixture_facts import (ESCAPE_NAME, OUTPUT, OUTPUT_FILTER, OUTPUT_PRINTS, SUITE_NAMES,
-                           WRONG_MESSAGE, but_passes_message, output_report,
+                           SUITE_RESULTS, WRONG_MESSAGE, but_passes_message, output_report,
                            suite_captured_output, suite_locations)
 from harness import (HINT, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env,
                      lines, mask, run)
@@ -22,11 +22,8 @@ TAIL = "<system-out/><system-err/></testsuite></testsuites>\n"
 HINT_CDATA = ("&#xA;<![CDATA[note: run with `VELK_BACKTRACE=1` environment variable to display a "
               "backtrace]]>")
 
-FAILING = {"fixture::fails_equality", "fixture::fails_with_message", "fixture::divides_by_zero",
-           "fixture::power_overflows", "fixture::returns_status_one",
-           "fixture::should_abort_wrong_message", "fixture::should_abort_but_passes",
-           "fixture::invalid_utf8_then_fails"}
-IGNORED = {"fixture::ignored", "fixture::ignored_slow"}
+FAILING = {name for name, _, word in SUITE_RESULTS if word == "FAILED"}
+IGNORED = {name for name, _, word in SUITE_RESULTS if word.startswith("ignored")}
 
 
 def junit_run(program, *args, **kwargs):
