@@ -1,12 +1,13 @@
-"""What the fixture executables are known to print, independent of the program under test.
+"""What the fixture executables are known to print, independent of the program under test: the
+fixture suite's checks with the result each has, their fault reports and failure messages, and
+the output fixture's printing checks.
 
 Fault reports name source positions. Rather than copying numbers out of a run, they are looked up
-in the fixture sources, so moving a line in a fixture cannot make the expected texts drift.
+in the fixture sources (harness.source_position), so moving a line in a fixture cannot make the
+expected texts drift.
 """
 
-import os
-
-from harness import SOURCE_DIR, fault_report
+from harness import call_site, fault_report, source_position
 
 OUTPUT = "velk-fixture-output"
 
@@ -21,76 +22,69 @@ WRONG_MESSAGE = ('panic did not contain expected string\n'
                  '      panic message: "attempt to multiply with overflow"\n'
                  ' expected substring: "zero"')
 
+# The escape check's name holds a quote, a backslash, a tab, an escape byte and a two-byte
+# character; console reports show names as they are.
 ESCAPE_NAME = 'fixture::escape "q" \\\t\x1b \u00e9/'
 # The same name as the fixture source spells it.
 ESCAPE_NAME_IN_SOURCE = r'fixture::escape \"q\" \\\t\x1b \xC3\xA9/'
+DOC_NAME = "src/lib.cpp - SiglipVisionConfig (line 12)"
 
-# The fixture suite's entries in registry order, the benchmark last.
-SUITE_NAMES = [
-    "fixture::passes",
-    "fixture::prints_then_passes",
-    "fixture::fails_equality",
-    "fixture::fails_with_message",
-    "fixture::divides_by_zero",
-    "fixture::power_overflows",
-    "fixture::returns_status_one",
-    "fixture::ignored",
-    "fixture::ignored_slow",
-    "fixture::should_abort",
-    "fixture::should_abort_overflow",
-    "fixture::should_abort_wrong_message",
-    "fixture::should_abort_but_passes",
-    "fixture::child_thread_prints",
-    "fixture::invalid_utf8_then_fails",
-    "fixture::sleeps_150ms",
-    "fixture::integration_passes",
-    ESCAPE_NAME,
-    "src/lib.cpp - SiglipVisionConfig (line 12)",
-    "fixture::bench_sum",
+# The fixture suite's entries in registry order, the benchmark last: (name, mode the console
+# report shows after the name, result word) in a run with default options, where the benchmark
+# runs once as a check.
+SUITE_RESULTS = [
+    ("fixture::passes", "", "ok"),
+    ("fixture::prints_then_passes", "", "ok"),
+    ("fixture::fails_equality", "", "FAILED"),
+    ("fixture::fails_with_message", "", "FAILED"),
+    ("fixture::divides_by_zero", "", "FAILED"),
+    ("fixture::power_overflows", "", "FAILED"),
+    ("fixture::returns_status_one", "", "FAILED"),
+    ("fixture::ignored", "", "ignored"),
+    ("fixture::ignored_slow", "", "ignored, slow"),
+    ("fixture::should_abort", "should panic", "ok"),
+    ("fixture::should_abort_overflow", "should panic", "ok"),
+    ("fixture::should_abort_wrong_message", "should panic", "FAILED"),
+    ("fixture::should_abort_but_passes", "should panic", "FAILED"),
+    ("fixture::child_thread_prints", "", "ok"),
+    ("fixture::invalid_utf8_then_fails", "", "FAILED"),
+    ("fixture::sleeps_150ms", "", "ok"),
+    ("fixture::integration_passes", "", "ok"),
+    (ESCAPE_NAME, "", "ok"),
+    (DOC_NAME, "compile", "ok"),
+    ("fixture::bench_sum", "", "ok"),
 ]
 
+SUITE_NAMES = [name for name, _, _ in SUITE_RESULTS]
 
-def call_position(relative_path, call_text):
-    """(path, line, column) of the one call written as `call_text` in a source file, as the
-    compiler's std::source_location records it: the column of the call's opening parenthesis."""
-    with open(os.path.join(SOURCE_DIR, relative_path), encoding="utf-8") as source:
-        found = [(number, line.index(call_text))
-                 for number, line in enumerate(source, 1) if call_text in line]
-    if len(found) != 1:
-        raise AssertionError(f"{call_text!r} occurs {len(found)} times in {relative_path}")
-    number, index = found[0]
-    return relative_path, number, index + call_text.index("(") + 1
-
-
-def location(relative_path, call_text):
-    """The "file:line:column" text of a fault report or an expected-abort message."""
-    return "{}:{}:{}".format(*call_position(relative_path, call_text))
+# Where velk_models aborts on an overflowing multiplication, for every check that makes one.
+OVERFLOW_AT = call_site(MODELS_SOURCE, 'velk::abort("attempt to multiply with overflow")')
 
 
 def registered_at(name, path=SUITE_SOURCE, register="check"):
-    """Where the entry `name` was registered; the fixtures register without a declared span."""
+    """(path, line, column) where the entry `name` was registered; the fixtures register without
+    a declared span."""
     spelled = ESCAPE_NAME_IN_SOURCE if name == ESCAPE_NAME else name
-    return call_position(path, f'{register}("{spelled}"')
+    return source_position(path, f'{register}("{spelled}"')
 
 
 def suite_locations():
     """The fault locations of the fixture suite, by the check that aborts there."""
-    overflow = location(MODELS_SOURCE, 'velk::abort("attempt to multiply with overflow")')
     return {
-        "fixture::fails_equality": location(SUITE_SOURCE, "velk::assert_eq(2 + 2, 5);"),
-        "fixture::fails_with_message": location(SUITE_SOURCE,
-                                                'velk::assert_eq(2 + 2, 5, "sums differ")'),
-        "fixture::divides_by_zero": location(SUITE_SOURCE, "velk_models::checked_div(384, 0)"),
-        "fixture::power_overflows": overflow,
-        "fixture::returns_status_one": location(SUITE_SOURCE,
-                                                'check("fixture::returns_status_one"'),
-        "fixture::should_abort": location(SUITE_SOURCE, 'velk::abort("boom")'),
-        "fixture::should_abort_overflow": overflow,
-        "fixture::should_abort_wrong_message": overflow,
-        "fixture::should_abort_but_passes": location(SUITE_SOURCE,
-                                                     'check("fixture::should_abort_but_passes"'),
-        "fixture::invalid_utf8_then_fails": location(SUITE_SOURCE,
-                                                     'velk::abort("after invalid bytes")'),
+        "fixture::fails_equality": call_site(SUITE_SOURCE, "velk::assert_eq(2 + 2, 5);"),
+        "fixture::fails_with_message": call_site(SUITE_SOURCE,
+                                                 'velk::assert_eq(2 + 2, 5, "sums differ")'),
+        "fixture::divides_by_zero": call_site(SUITE_SOURCE, "velk_models::checked_div(384, 0)"),
+        "fixture::power_overflows": OVERFLOW_AT,
+        "fixture::returns_status_one": call_site(SUITE_SOURCE,
+                                                 'check("fixture::returns_status_one"'),
+        "fixture::should_abort": call_site(SUITE_SOURCE, 'velk::abort("boom")'),
+        "fixture::should_abort_overflow": OVERFLOW_AT,
+        "fixture::should_abort_wrong_message": OVERFLOW_AT,
+        "fixture::should_abort_but_passes": call_site(SUITE_SOURCE,
+                                                      'check("fixture::should_abort_but_passes"'),
+        "fixture::invalid_utf8_then_fails": call_site(SUITE_SOURCE,
+                                                      'velk::abort("after invalid bytes")'),
     }
 
 
@@ -151,5 +145,5 @@ OUTPUT_PRINTS = [
 
 def output_report(name, first=False):
     """The fault report that follows an output fixture check's print: it returns status 1."""
-    where = location(OUTPUT_SOURCE, f'check("{name}"')
+    where = call_site(OUTPUT_SOURCE, f'check("{name}"')
     return fault_report(name, where, STATUS_ONE, hint=first)

@@ -92,19 +92,27 @@ def fault_report(thread: str, location: str, message: str, hint: bool = False) -
     return report + (HINT if hint else "")
 
 
-def call_site(path: str, context: str, call: str) -> str:
-    """The recorded position "path:line:column" of a call on the one line of the source file
+def source_position(path: str, context: str, call: str = None) -> tuple:
+    """The recorded position (path, line, column) of a call on the one line of the source file
     `path` (relative to the source root) that contains `context`: the nearest occurrence of
     `call` (which ends with the call's opening parenthesis) that starts where `context` starts or
-    before it. The compiler records a call's position at that parenthesis. Looking positions up
-    keeps expectations in step with the fixture sources without hard-coded line numbers."""
+    before it; without `call`, the call that `context` starts with. The compiler records a call's
+    position at that parenthesis. Looking positions up keeps expectations in step with the
+    fixture sources without hard-coded line numbers."""
+    if call is None:
+        call = context[:context.index("(") + 1]
     with open(os.path.join(SOURCE_DIR, path), encoding="utf-8") as source:
         matches = [(number, text) for number, text in enumerate(source, start=1) if context in text]
     if len(matches) != 1:
         raise AssertionError(f"{context!r} is on {len(matches)} lines of {path}")
     number, text = matches[0]
     start = text.rindex(call, 0, text.index(context) + len(call))
-    return f"{path}:{number}:{start + len(call)}"
+    return path, number, start + len(call)
+
+
+def call_site(path: str, context: str, call: str = None) -> str:
+    """source_position as fault reports and expected-abort messages show it: "path:line:column"."""
+    return "{}:{}:{}".format(*source_position(path, context, call))
 
 
 def like_pattern(expected: bytes) -> "re.Pattern[bytes]":

@@ -15,7 +15,8 @@ import subprocess
 import tempfile
 import unittest
 
-from fixture_expected import RESULTS, failure_outputs
+from console_expected import failure_outputs
+from fixture_facts import SUITE_RESULTS
 from harness import HINT, SOURCE_DIR, mask
 
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
@@ -198,12 +199,12 @@ class ShardedBazelTests(unittest.TestCase):
         shards = self.shard_outcomes("fixture_suite")
         counted = collections.Counter(case for shard in shards for case in shard)
         expected = collections.Counter((case_key(name), expected_outcome(word))
-                                       for name, _, word in RESULTS)
+                                       for name, _, word in SUITE_RESULTS)
         self.assertEqual(counted, expected)
         # Check i of the listing runs in shard i mod 4.
         for index, shard in enumerate(shards):
             self.assertEqual(sorted(key for key, _ in shard),
-                             sorted(case_key(name) for name, _, _ in RESULTS[index::SHARDS]))
+                             sorted(case_key(name) for name, _, _ in SUITE_RESULTS[index::SHARDS]))
 
     def test_fault_reports_name_positions_in_the_repository(self):
         # Bazel compiles an external repository's sources as external/velk/...; fault reports

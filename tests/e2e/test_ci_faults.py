@@ -6,8 +6,8 @@ import tempfile
 import unittest
 
 from ci_harness import FAULT_SOURCE, ci_mask, run_ci, without_stacks
-from fixture_facts import location, registered_at
-from harness import E2ETestCase, FAULTS, HINT, lines, mask
+from fixture_facts import registered_at
+from harness import E2ETestCase, FAULTS, HINT, call_site, lines, mask
 from report_readers import junit_cases, schema_diagnostics
 
 # A deterministic slice of the fault fixture: two failures, a crash, an exit and a hang, one
@@ -20,7 +20,7 @@ def line_of(name):
 
 
 def panic(name, message, hint=False):
-    where = location(FAULT_SOURCE, f'velk::check("{name}"')
+    where = call_site(FAULT_SOURCE, f'velk::check("{name}"')
     return f"\nthread '{name}' (<TID>) panicked at {where}:\n{message}\n" + (HINT if hint else "")
 
 

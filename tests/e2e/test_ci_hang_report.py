@@ -8,14 +8,13 @@ import tempfile
 import unittest
 
 from ci_harness import FAULT_SOURCE, STACK, run_ci
-from fixture_facts import call_position
-from harness import E2ETestCase, FAULTS
+from harness import E2ETestCase, FAULTS, source_position
 from report_readers import junit_cases, schema_diagnostics, xmllint_string
 
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
 
 # Where faults::hangs waits: the frame of the check's own body in the stack.
-SLEEP_LINE = call_position(FAULT_SOURCE, "std::this_thread::sleep_for(std::chrono::hours(1))")[1]
+SLEEP_LINE = source_position(FAULT_SOURCE, "std::this_thread::sleep_for(std::chrono::hours(1))")[1]
 
 
 class HungCheckReport(E2ETestCase):

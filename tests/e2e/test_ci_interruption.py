@@ -10,8 +10,7 @@ import time
 import unittest
 
 from ci_harness import CI, binary, without_stacks
-from fixture_facts import location
-from harness import E2ETestCase, Result, clean_env, fault_report, lines
+from harness import E2ETestCase, Result, call_site, clean_env, fault_report, lines
 from report_readers import junit_cases
 
 CI_FAULTS = "velk-fixture-ci-faults"
@@ -66,8 +65,8 @@ class Signals(E2ETestCase):
                 return Result(stdout, stderr, ci.returncode), runner, document.read()
 
     def test_the_runner_dies_and_the_reports_say_what_was_known(self):
-        fails = fault_report("ci::fails", location("fixtures/ci_faults.cpp",
-                                                      'velk::abort("failed on purpose")'),
+        fails = fault_report("ci::fails", call_site("fixtures/ci_faults.cpp",
+                                                    'velk::abort("failed on purpose")'),
                              "failed on purpose", hint=True)
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             name = signal.Signals(number).name

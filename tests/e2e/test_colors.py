@@ -10,7 +10,7 @@ import tempfile
 import tty
 import unittest
 
-from fixture_expected import failure_outputs, header, section
+from console_expected import failure_outputs, header, section
 from harness import (BIN_DIR, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, Result,
                      clean_env, mask, run)
 

@@ -5,119 +5,25 @@ import os
 import tempfile
 import unittest
 
-from harness import BIN_DIR, E2ETestCase, SELFTEST, UNSTABLE_ENV, clean_env, lines, run
+from harness import BIN_DIR, SOURCE_DIR, E2ETestCase, SELFTEST, UNSTABLE_ENV, clean_env, lines, run
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"
 PASSING_RUN = lines("", "running 1 test", f"test {NAME} ... ok", "",
                     "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
                     "finished in <T>s", "")
 
-PAD = " " * 24  # the description column
+# The usage text as written for the program name "velk-tests": the file the unit test of the text
+# compares against too. An executable shows the name it was started under instead.
+USAGE_FILE = os.path.join(SOURCE_DIR, "tests/data/usage/usage_text.txt")
+USAGE_HEAD = "Usage: velk-tests"
 
-USAGE_AFTER_HEADER = (
-    " [OPTIONS] [FILTERS...]\n"
-    "\n"
-    "Options:\n"
-    "        --include-ignored \n"
-    f"{PAD}Run ignored and not ignored tests\n"
-    "        --ignored       Run only ignored tests\n"
-    "        --force-run-in-process \n"
-    f"{PAD}Forces tests to run in-process when panic=abort\n"
-    "        --exclude-should-panic \n"
-    f"{PAD}Excludes tests marked as should_panic\n"
-    "        --test          Run tests and not benchmarks\n"
-    "        --bench         Run benchmarks instead of tests\n"
-    "        --list          List all tests and benchmarks\n"
-    "        --fail-fast     Don't start new tests after the first failure\n"
-    "    -h, --help          Display this message\n"
-    "        --logfile PATH  Write logs to the specified file (deprecated)\n"
-    "        --no-capture    don't capture stdout/stderr of each task, allow\n"
-    f"{PAD}printing directly\n"
-    "        --test-threads n_threads\n"
-    f"{PAD}Number of threads used for running tests in parallel\n"
-    "        --skip FILTER   Skip tests whose names contain FILTER (this flag can\n"
-    f"{PAD}be used multiple times)\n"
-    "    -q, --quiet         Display one character per test instead of one line.\n"
-    f"{PAD}Alias to --format=terse\n"
-    "        --exact         Exactly match filters rather than by substring\n"
-    "        --color auto|always|never\n"
-    f"{PAD}Configure coloring of output:\n"
-    f"{PAD}auto = colorize if stdout is a tty and tests are run\n"
-    f"{PAD}on serially (default);\n"
-    f"{PAD}always = always colorize output;\n"
-    f"{PAD}never = never colorize output;\n"
-    "        --format pretty|terse|json|junit\n"
-    f"{PAD}Configure formatting of output:\n"
-    f"{PAD}pretty = Print verbose output;\n"
-    f"{PAD}terse = Display one character per test;\n"
-    f"{PAD}json = Output a json document;\n"
-    f"{PAD}junit = Output a JUnit document\n"
-    "        --show-output   Show captured stdout of successful tests\n"
-    "    -Z unstable-options Enable nightly-only flags:\n"
-    f"{PAD}unstable-options = Allow use of experimental features\n"
-    "        --report-time   Show execution time of each test.\n"
-    f"{PAD}Threshold values for colorized output can be\n"
-    f"{PAD}configured via\n"
-    f"{PAD}`VELK_TEST_TIME_UNIT`, `VELK_TEST_TIME_INTEGRATION`\n"
-    f"{PAD}and\n"
-    f"{PAD}`VELK_TEST_TIME_DOC_EXAMPLE` environment variables.\n"
-    f"{PAD}Expected format of environment variable is\n"
-    f"{PAD}`VARIABLE=WARN_TIME,CRITICAL_TIME`.\n"
-    f"{PAD}Durations must be specified in milliseconds, e.g.\n"
-    f"{PAD}`500,2000` means that the warn time\n"
-    f"{PAD}is 0.5 seconds, and the critical time is 2 seconds.\n"
-    f"{PAD}Not available for --format=terse\n"
-    "        --ensure-time   Treat excess of the test execution time limit as\n"
-    f"{PAD}error.\n"
-    # Exactly 54 characters: stays on one line.
-    f"{PAD}Threshold values for this option can be configured via\n"
-    f"{PAD}`VELK_TEST_TIME_UNIT`, `VELK_TEST_TIME_INTEGRATION`\n"
-    f"{PAD}and\n"
-    f"{PAD}`VELK_TEST_TIME_DOC_EXAMPLE` environment variables.\n"
-    f"{PAD}Expected format of environment variable is\n"
-    f"{PAD}`VARIABLE=WARN_TIME,CRITICAL_TIME`.\n"
-    f"{PAD}`CRITICAL_TIME` here means the limit that should not\n"
-    f"{PAD}be exceeded by test.\n"
-    "        --shuffle       Run tests in random order\n"
-    "        --shuffle-seed SEED\n"
-    f"{PAD}Run tests in random order; seed the random number\n"
-    f"{PAD}generator with SEED\n"
-    "\n"
-    "\n"
-    "The FILTER string is tested against the name of all tests, and only those\n"
-    "tests whose names contain the filter are run. Multiple filter strings may\n"
-    "be passed, which will run all tests matching any of the filters.\n"
-    "\n"
-    "By default, all tests are run in parallel. This can be altered with the\n"
-    "--test-threads flag when running tests (set it to 1).\n"
-    "\n"
-    "By default, the tests are run in alphabetical order. Use --shuffle to run\n"
-    'the tests in random order. Pass the generated "shuffle seed" to\n'
-    "--shuffle-seed to run the tests in the same order again. Note that\n"
-    "--shuffle and --shuffle-seed do not affect whether the tests are run in\n"
-    "parallel.\n"
-    "\n"
-    "All tests have their standard output and standard error captured by default.\n"
-    'This can be overridden with the --no-capture flag to a value other than "0".\n'
-    "Logging is not captured by default.\n"
-    "\n"
-    "Test Attributes:\n"
-    "\n"
-    # This project's markers: the registration calls and their modifiers.
-    '    `velk::check("path::name", function)` - Registers the function as a check to\n'
-    + " " * 44 + "run; it takes no arguments.\n"
-    '    `velk::benchmark("path::name", function)` - Registers the function as a\n'
-    + " " * 48 + "benchmark; it takes one\n"
-    + " " * 48 + "argument, a velk::Bencher&,\n"
-    + " " * 48 + "through which it times its work.\n"
-    "    `.should_abort()` - The check passes only if it aborts, by an assertion\n"
-    + " " * 24 + "failure or an explicit velk::abort. With\n"
-    + " " * 24 + '.should_abort("text") the abort message must also\n'
-    + " " * 24 + "contain the text.\n"
-    "    `.ignored()` - The check is ignored in normal runs; running with --ignored\n"
-    + " " * 19 + 'or --include-ignored runs it. .ignored("reason") also gives\n'
-    + " " * 19 + "the reason.\n"
-)
+
+def usage_for(program):
+    with open(USAGE_FILE, encoding="utf-8", newline="") as golden:
+        text = golden.read()
+    if not text.startswith(USAGE_HEAD):
+        raise AssertionError(f"{USAGE_FILE} does not start with {USAGE_HEAD!r}")
+    return "Usage: " + program + text[len(USAGE_HEAD):]
 
 
 class Usage(E2ETestCase):
@@ -126,15 +32,13 @@ class Usage(E2ETestCase):
         for option in ("--help", "-h", "--h"):
             for argv0, cwd in ((f"./{SELFTEST}", BIN_DIR), (absolute, None)):
                 with self.subTest(option=option, argv0=argv0):
-                    self.assertOutput(run(SELFTEST, option, argv0=argv0, cwd=cwd),
-                                      "Usage: " + argv0 + USAGE_AFTER_HEADER)
+                    self.assertOutput(run(SELFTEST, option, argv0=argv0, cwd=cwd), usage_for(argv0))
 
     def test_help_wins_over_invalid_values_and_unstable_options(self):
         for args in (["-h", "--format", "JSON"], ["--test-threads", "0", "--help"],
                      ["--help", "--fail-fast", "--shuffle"], ["--help", "-Z", "nonsense"]):
             with self.subTest(args=args):
-                self.assertOutput(run(SELFTEST, *args, argv0="selftest"),
-                                  "Usage: selftest" + USAGE_AFTER_HEADER)
+                self.assertOutput(run(SELFTEST, *args, argv0="selftest"), usage_for("selftest"))
 
 
 class RejectedCommandLines(E2ETestCase):

@@ -3,7 +3,7 @@ and status."""
 
 import unittest
 
-from fixture_expected import failure_outputs, header, section, summary
+from console_expected import failure_outputs, header, section, summary
 from harness import E2ETestCase, FIXTURES, UNSTABLE, UNSTABLE_ENV, clean_env, mask, run
 
 FAIL_FAST = [*UNSTABLE, "--fail-fast"]

@@ -1,17 +1,15 @@
 """The JSON event stream as tools read it: exact lines wherever the run is deterministic, every line
 read back by jq, and every float checked against the shortest round-trip digits."""
 
-import os
 import re
-import tempfile
 import unittest
 
 from fixture_facts import (ESCAPE_NAME, OUTPUT, OUTPUT_FILTER, OUTPUT_PRINTS, OUTPUT_SOURCE,
-                           SUITE_NAMES, WRONG_MESSAGE, but_passes_message, location, output_report,
+                           SUITE_NAMES, WRONG_MESSAGE, but_passes_message, output_report,
                            registered_at, suite_captured_output, suite_fault_reports,
                            suite_locations)
-from harness import (E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env, lines,
-                     mask, run)
+from harness import (E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, call_site, clean_env,
+                     lines, mask, run)
 from report_readers import float_texts, jq_values, shortest_plain
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"
@@ -456,7 +454,7 @@ class OutputFixtureStream(JsonTestCase):
                                  printed.decode("utf-8", "replace") +
                                  output_report(name, first=index == 0))
         # Each control byte by its own escape: the short form where the table has one.
-        where = location(OUTPUT_SOURCE, 'check("output::control_bytes"')
+        where = call_site(OUTPUT_SOURCE, 'check("output::control_bytes"')
         self.assertEqual(
             mask(result.stdout).decode().split("\n")[8],
             '{ "type": "test", "name": "output::control_bytes", "event": "failed", "stdout": "'
@@ -498,35 +496,6 @@ class OutputFixtureStream(JsonTestCase):
             '{ "type": "suite", "event": "ok", "passed": 0, "failed": 0, "ignored": 1, '
             '"measured": 0, "filtered_out": 9, "exec_time": <T> }'))
         self.assertEqual(self.assertJsonStream(result.stdout)[2]["message"], 'waits for "net"')
-
-
-class OutputErrors(E2ETestCase):
-    def test_stdout_that_cannot_be_written(self):
-        for program, args, line in (
-                (SELFTEST, (), "error: io error when running tests: "),
-                (FIXTURES, (), "error: io error when running tests: "),
-                (SELFTEST, ("--list",), "error: io error when listing tests: ")):
-            with self.subTest(program=program, args=args):
-                with open("/dev/full", "wb") as full:
-                    result = json_run(program, *args, stdout=full)
-                self.assertEqual(result.status, 101)
-                # One error line and nothing after it.
-                self.assertTrue(result.stderr.startswith(line.encode()), result.stderr)
-                self.assertEqual(result.stderr.count(b"\n"), 1)
-                self.assertTrue(result.stderr.endswith(b"\n"))
-
-    def test_the_run_ends_at_the_first_failed_line(self):
-        # The suite started line is the first write; once it fails no check may run, so the log,
-        # which gets a line before every result, stays empty.
-        with tempfile.TemporaryDirectory() as folder, open("/dev/full", "wb") as full:
-            log = os.path.join(folder, "run.log")
-            result = json_run(FIXTURES, "--test-threads", "1", "--logfile", log, stdout=full)
-            with open(log, "rb") as written:
-                self.assertEqual(written.read(), b"")
-        self.assertEqual(result.status, 101)
-        self.assertRegex(result.stderr.decode(),
-                         r"^warning: `--logfile` is deprecated"
-                         r"error: io error when running tests: [^\n]+\n$")
 
 
 if __name__ == "__main__":

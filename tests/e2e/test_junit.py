@@ -3,11 +3,10 @@ schemas, and read back by junitparser to the names, results and output the check
 
 import os
 import re
-import tempfile
 import unittest
 
 from fixture_facts import (ESCAPE_NAME, OUTPUT, OUTPUT_FILTER, OUTPUT_PRINTS, SUITE_NAMES,
-                           WRONG_MESSAGE, but_passes_message, output_report,
+                           SUITE_RESULTS, WRONG_MESSAGE, but_passes_message, output_report,
                            suite_captured_output, suite_locations)
 from harness import (HINT, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, clean_env,
                      lines, mask, run)
@@ -23,11 +22,8 @@ TAIL = "<system-out/><system-err/></testsuite></testsuites>\n"
 HINT_CDATA = ("&#xA;<![CDATA[note: run with `VELK_BACKTRACE=1` environment variable to display a "
               "backtrace]]>")
 
-FAILING = {"fixture::fails_equality", "fixture::fails_with_message", "fixture::divides_by_zero",
-           "fixture::power_overflows", "fixture::returns_status_one",
-           "fixture::should_abort_wrong_message", "fixture::should_abort_but_passes",
-           "fixture::invalid_utf8_then_fails"}
-IGNORED = {"fixture::ignored", "fixture::ignored_slow"}
+FAILING = {name for name, _, word in SUITE_RESULTS if word == "FAILED"}
+IGNORED = {name for name, _, word in SUITE_RESULTS if word.startswith("ignored")}
 
 
 def junit_run(program, *args, **kwargs):
@@ -359,22 +355,6 @@ class CapturedOutputReadBack(JunitTestCase):
         self.assertEqual([(s.tests, s.failures, s.skipped) for s in suites], [(2, 1, 1)])
         self.assertEqual([(c["name"], c["results"], c["system_out"]) for c in cases],
                          [("prints_then_sleeps_150ms", [("Failure", "timeout", None)], None)])
-
-
-class OutputErrors(E2ETestCase):
-    def test_stdout_that_cannot_be_written(self):
-        for program in (SELFTEST, FIXTURES):
-            with self.subTest(program=program):
-                with tempfile.TemporaryDirectory() as folder, open("/dev/full", "wb") as full:
-                    log = os.path.join(folder, "run.log")
-                    result = junit_run(program, "--logfile", log, stdout=full)
-                    # The declaration is the first write; once it fails no check may run.
-                    with open(log, "rb") as written:
-                        self.assertEqual(written.read(), b"")
-                self.assertEqual(result.status, 101)
-                self.assertRegex(result.stderr.decode(),
-                                 r"^warning: `--logfile` is deprecated"
-                                 r"error: io error when running tests: [^\n]+\n$")
 
 
 if __name__ == "__main__":

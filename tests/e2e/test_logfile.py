@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from fixture_facts import ESCAPE_NAME, OUTPUT, SUITE_NAMES, but_passes_message
+from fixture_facts import DOC_NAME, ESCAPE_NAME, OUTPUT, SUITE_NAMES, but_passes_message
 from harness import (ANY, BIN_DIR, E2ETestCase, FIXTURES, SELFTEST, UNSTABLE, UNSTABLE_ENV, Result,
                      clean_env, lines, mask, run)
 from report_readers import jq_values
@@ -41,7 +41,7 @@ SUITE_LOG = {
     "fixture::sleeps_150ms": "ok fixture::sleeps_150ms",
     "fixture::integration_passes": "ok fixture::integration_passes",
     ESCAPE_NAME: 'ok fixture::escape "q" \\\t\x1b \u00e9/',
-    "src/lib.cpp - SiglipVisionConfig (line 12)": "ok src/lib.cpp - SiglipVisionConfig (line 12)",
+    DOC_NAME: f"ok {DOC_NAME}",
     "fixture::bench_sum": "ok fixture::bench_sum",
 }
 

@@ -9,7 +9,7 @@ import signal
 import subprocess
 import unittest
 
-from fixture_expected import header, summary
+from console_expected import header, summary
 from harness import ANY, BIN_DIR, E2ETestCase, FAULTS, call_site, fault_report, run
 
 SUITE = "fixtures/fault_suite.cpp"

@@ -3,7 +3,8 @@ head and their result word with one thread, and fault reports go to standard err
 
 import unittest
 
-from fixture_expected import declared_at, header, summary
+from console_expected import header, summary
+from fixture_facts import but_passes_message
 from harness import E2ETestCase, FIXTURES, call_site, clean_env, fault_report, run
 
 EQUALITY_REPORT = fault_report(
@@ -56,8 +57,7 @@ class NoCapture(E2ETestCase):
             self.run_fixture(["--no-capture"], {}, "fixture::should_abort_but_passes"),
             header(1) + "test fixture::should_abort_but_passes - should panic ... FAILED\n"
             + "\nfailures:\n\n---- fixture::should_abort_but_passes stdout ----\n"
-            + "note: test did not panic as expected at "
-            + declared_at("fixture::should_abort_but_passes") + "\n"
+            + "note: " + but_passes_message() + "\n"
             + "\nfailures:\n    fixture::should_abort_but_passes\n"
             + summary(passed=0, failed=1, ignored=0, filtered_out=19),
             status=101)

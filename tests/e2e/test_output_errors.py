@@ -4,6 +4,7 @@ standard error and status 101."""
 import fcntl
 import os
 import subprocess
+import tempfile
 import unittest
 
 from harness import ANY, BIN_DIR, E2ETestCase, FIXTURES, MANY, SELFTEST, UNSTABLE, UNSTABLE_ENV, \
@@ -12,11 +13,16 @@ from harness import ANY, BIN_DIR, E2ETestCase, FIXTURES, MANY, SELFTEST, UNSTABL
 # How the error itself is shown (its debug form) is the implementation's choice.
 RUN_ERROR = f"error: io error when running tests: {ANY}\n"
 LIST_ERROR = f"error: io error when listing tests: {ANY}\n"
+LOGFILE_WARNING = "warning: `--logfile` is deprecated"
+
+JSON = [*UNSTABLE, "--format", "json"]
+JUNIT = [*UNSTABLE, "--format", "junit"]
 
 
 def run_to_full_device(*args):
+    env = clean_env(**UNSTABLE_ENV) if UNSTABLE[0] in args else None
     with open("/dev/full", "wb") as full:
-        return run(*args, stdout=full)
+        return run(*args, stdout=full, env=env)
 
 
 def run_to_closed_pipe(*args):
@@ -37,10 +43,26 @@ class OutputErrors(E2ETestCase):
             ((FIXTURES, "-q"), RUN_ERROR),
             ((SELFTEST, "--list"), LIST_ERROR),
             ((SELFTEST, "--list", "-q"), LIST_ERROR),
+            ((SELFTEST, *JSON), RUN_ERROR),
+            ((FIXTURES, *JSON), RUN_ERROR),
+            ((SELFTEST, *JSON, "--list"), LIST_ERROR),
         ]
         for args, error in cases:
             with self.subTest(args=args):
                 self.assertOutputLike(run_to_full_device(*args), stderr=error, status=101)
+
+    def test_no_check_runs_once_the_first_write_failed(self):
+        # The first write (the JSON suite line, the JUnit declaration) fails before any check
+        # starts: the log, which gets a line before every result, stays empty.
+        for args in ((FIXTURES, *JSON, "--test-threads", "1"), (SELFTEST, *JUNIT),
+                     (FIXTURES, *JUNIT)):
+            with self.subTest(args=args):
+                with tempfile.TemporaryDirectory() as folder:
+                    log = os.path.join(folder, "run.log")
+                    result = run_to_full_device(*args, "--logfile", log)
+                    with open(log, "rb") as written:
+                        self.assertEqual(written.read(), b"")
+                self.assertOutputLike(result, stderr=LOGFILE_WARNING + RUN_ERROR, status=101)
 
     def test_run_and_listing_to_a_closed_pipe(self):
         # The process must not die of the broken pipe: it reports the write error.
@@ -107,8 +129,7 @@ class OutputErrorsInTheMiddleOfAParallelRun(E2ETestCase):
                         result = run(MANY, "--test-threads", threads, *format_args, "--logfile",
                                      "/dev/full", stdout=null, env=clean_env(**UNSTABLE_ENV))
                     self.assertOutputLike(
-                        result, stderr="warning: `--logfile` is deprecated" + RUN_ERROR,
-                        status=101)
+                        result, stderr=LOGFILE_WARNING + RUN_ERROR, status=101)
 
 
 if __name__ == "__main__":

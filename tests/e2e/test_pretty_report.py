@@ -6,8 +6,8 @@ import re
 import tempfile
 import unittest
 
-from fixture_expected import (DOC_NAME, NAMES, OVERFLOW_AT, RESULTS, failure_outputs, header,
-                              result_line, section, summary)
+from console_expected import failure_outputs, header, result_line, section, summary
+from fixture_facts import DOC_NAME, OVERFLOW_AT, SUITE_NAMES, SUITE_RESULTS
 from harness import (E2ETestCase, FIXTURES, HINT, MANY, UNSTABLE, UNSTABLE_ENV, clean_env,
                      fault_report, mask, run)
 
@@ -16,7 +16,7 @@ FAILING = list(failure_outputs())
 
 class WholeRun(E2ETestCase):
     def test_one_thread_reports_in_registry_order(self):
-        expected = (header(20) + "".join(result_line(name) + "\n" for name in NAMES)
+        expected = (header(20) + "".join(result_line(name) + "\n" for name in SUITE_NAMES)
                     + section("failures", list(failure_outputs().items()))
                     + summary(passed=10, failed=8, ignored=2, filtered_out=0))
         self.assertOutput(run(FIXTURES, "--test-threads", "1"), expected, status=101)
@@ -29,7 +29,7 @@ class WholeRun(E2ETestCase):
         self.assertTrue(text.startswith(header(20)), text)
         # Head and word form one line even when checks finish out of order.
         result_lines = text[len(header(20)):].split("\n")[:20]
-        self.assertCountEqual(result_lines, [result_line(name) for name in NAMES])
+        self.assertCountEqual(result_lines, [result_line(name) for name in SUITE_NAMES])
         # Blocks follow the order in which the failures arrived; the sorted names do not.
         arrived = [name for name in (line[len("test "):].split(" ")[0] for line in result_lines)
                    if name in FAILING]
@@ -142,7 +142,7 @@ class Selection(E2ETestCase):
 class Listing(E2ETestCase):
     def test_listing_names_kinds_and_counts(self):
         kinds = "".join(f"{name}: {'benchmark' if name == 'fixture::bench_sum' else 'test'}\n"
-                        for name in NAMES)
+                        for name in SUITE_NAMES)
         cases = [
             ([], kinds + "\n19 tests, 1 benchmark\n"),
             (["--ignored"], "fixture::ignored: test\nfixture::ignored_slow: test\n"
@@ -198,7 +198,7 @@ class Benchmarks(E2ETestCase):
         text = mask(result.stdout).decode()
         # Checks are ignored by force, without running.
         ignored = "".join(f"test {name} ... {word if word.startswith('ignored') else 'ignored'}\n"
-                          for name, mode, word in RESULTS
+                          for name, mode, word in SUITE_RESULTS
                           if name != "fixture::bench_sum" and not mode)
         self.assertTrue(text.startswith(header(15) + ignored), text)
         bench = text[len(header(15) + ignored):]

@@ -7,7 +7,7 @@ import re
 import unittest
 from dataclasses import dataclass
 
-from fixture_expected import header, summary
+from console_expected import header, summary
 from harness import (ANY, E2ETestCase, FAULTS, FIXTURES, HINT, SELFTEST, SOURCE_DIR, UNSTABLE,
                      UNSTABLE_ENV, call_site, clean_env, fault_report, lines, mask, run)
 

@@ -9,7 +9,7 @@ import signal
 import unittest
 
 from ci_harness import run_ci
-from fixture_expected import header, section, summary
+from console_expected import header, section, summary
 from harness import (ANY, E2ETestCase, UNSTABLE, UNSTABLE_ENV, call_site, clean_env, fault_report,
                      mask, run)
 from report_readers import xmllint_string

@@ -4,7 +4,7 @@ per failed check, the same sections and summary as the detailed report."""
 import re
 import unittest
 
-from fixture_expected import failure_outputs, header, section, summary
+from console_expected import failure_outputs, header, section, summary
 from harness import E2ETestCase, FIXTURES, MANY, SELFTEST, lines, mask, run
 
 NAME = "tests::patch_grid_uses_valid_convolution_extent"

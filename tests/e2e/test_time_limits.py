@@ -3,7 +3,7 @@ exceed the critical time failing with --ensure-time."""
 
 import unittest
 
-from fixture_expected import header, summary
+from console_expected import header, summary
 from harness import E2ETestCase, FIXTURES, UNSTABLE, UNSTABLE_ENV, clean_env, run
 
 SLOW = "fixture::sleeps_150ms"  # a unit check: 50 ms warn, 100 ms critical by default

@@ -5,7 +5,7 @@ values that are not aborts are ordinary failures."""
 import signal
 import unittest
 
-from fixture_expected import header, summary
+from console_expected import header, summary
 from harness import ANY, E2ETestCase, FAULTS, call_site, fault_report, like_pattern, mask, run
 
 SUITE = "fixtures/fault_suite.cpp"

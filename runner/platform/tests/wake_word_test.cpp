@@ -3,19 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace velk {
 namespace {
 
-TEST(Gate, AnOpenGateLetsThroughAtOnce) {
-  Gate open_from_the_start(true);
-  open_from_the_start.wait_until_open();
-  Gate opened_later;
-  opened_later.open();
-  opened_later.wait_until_open();
-  opened_later.wait_until_open();  // and stays open
+using namespace std::chrono_literals;
+
+// A thread that waits at `gate`; the future is ready once the thread got through. The thread is
+// detached and shares the gate, so a gate that keeps it waiting fails the test by a timeout
+// instead of hanging it.
+std::future<void> wait_at(const std::shared_ptr<Gate>& gate) {
+  auto through = std::make_shared<std::promise<void>>();
+  std::future<void> done = through->get_future();
+  std::thread([gate, through] {
+    gate->wait_until_open();
+    through->set_value();
+  }).detach();
+  return done;
+}
+
+// Far longer than an open gate ever takes, even on a loaded machine.
+constexpr auto kLetThrough = 30s;
+
+TEST(Gate, LetsThroughOnceOpenAndStaysOpen) {
+  const auto open_from_the_start = std::make_shared<Gate>(true);
+  EXPECT_EQ(wait_at(open_from_the_start).wait_for(kLetThrough), std::future_status::ready);
+
+  const auto gate = std::make_shared<Gate>();
+  std::future<void> early = wait_at(gate);
+  EXPECT_EQ(early.wait_for(50ms), std::future_status::timeout) << "a closed gate let through";
+  gate->open();
+  EXPECT_EQ(early.wait_for(kLetThrough), std::future_status::ready);
+  EXPECT_EQ(wait_at(gate).wait_for(kLetThrough), std::future_status::ready) << "closed again";
 }
 
 // Each thread waits at its own gate, most of them asleep by the time it opens; none is left
