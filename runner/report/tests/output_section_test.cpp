@@ -55,6 +55,30 @@ TEST(OutputSection, OnlyEntriesWithOutputGetBlocksButAllAreNamed) {
             "    q\n");
 }
 
+// A failure's message follows its output as a note, also when the check printed nothing, and
+// goes through the same repair of invalid UTF-8.
+TEST(OutputSection, ANoteFollowsTheOutput) {
+  struct Case {
+    const char* output;
+    std::string note;
+    const char* block;
+  };
+  const Case cases[] = {
+      {"printed\n", "message", "printed\nnote: message"},
+      {"", "message", "note: message"},
+      {"", "", "note: "},
+      {"cut \xe2\x82", "bad \xff", "cut \xef\xbf\xbdnote: bad \xef\xbf\xbd"},
+  };
+  for (const Case& c : cases) {
+    std::vector<CapturedOutput> list = entries({{"x::a", c.output}});
+    list[0].note = c.note;
+    EXPECT_EQ(output_section("failures", list),
+              std::string("\nfailures:\n\n---- x::a stdout ----\n") + c.block +
+                  "\n\nfailures:\n    x::a\n")
+        << c.note;
+  }
+}
+
 TEST(OutputSection, NamesSortByteWise) {
   const std::string text = output_section(
       "failures", entries({{"b", ""}, {"\xc3\xa9t\xc3\xa9", ""}, {"a", ""}, {"Z", ""}, {"B", ""}}));
