@@ -18,7 +18,9 @@ enum class CheckOutcome {
   Interrupted,  // running when velk-ci was stopped by a signal; its runner process was killed
 };
 
+// How many outcomes there are, for counts kept by outcome.
 inline constexpr std::size_t kOutcomeCount = 8;
+static_assert(static_cast<std::size_t>(CheckOutcome::Interrupted) + 1 == kOutcomeCount);
 
 // The word for an outcome where reports name it: "passed", "measured", "failed", "ignored",
 // "crashed", "timed out", "not run", "interrupted".

@@ -207,6 +207,8 @@ class Repetition : public SessionListener {
     }
   }
 
+  // How the process ended, for the reports. A crash and a kill for a timeout or a stall are one
+  // kind of end there, told apart by the status or signal the process ended with.
   void record_end(ProcessRecord& process, const SessionEnd& end) const {
     switch (end.kind) {
       case SessionEnd::Kind::Finished:
