@@ -20,7 +20,7 @@ struct LaneAssignment {
   int lane_count = 0;
 };
 
-// Lanes for the checks: taken in order of start (ties in input order), each check goes to the
+// Lanes for the checks: taken in order of start (ties in the run's order), each check goes to the
 // lowest lane free at its start. So no two checks of a lane overlap, and no more lanes are used
 // than checks ever ran at once: a lane is only opened when all open ones are busy. An end before
 // its start counts as the start.

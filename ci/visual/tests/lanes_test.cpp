@@ -38,7 +38,7 @@ TEST(Lanes, SmallCases) {
       {"one after another, touching", {{0, 1}, {1, 2}, {2, 3}}, {0, 0, 0}, 1},
       {"a lane is taken again once free", {{0, 3}, {1, 2}, {2, 4}, {3, 5}}, {0, 1, 1, 0}, 2},
       {"lowest free lane first", {{0, 5}, {0, 2}, {0, 3}, {4, 6}, {4.5, 6}}, {0, 1, 2, 1, 2}, 3},
-      {"input order breaks ties", {{0, 1}, {0, 2}, {0, 1}}, {0, 1, 2}, 3},
+      {"the run's order breaks ties", {{0, 1}, {0, 2}, {0, 1}}, {0, 1, 2}, 3},
       {"started in another order than listed", {{2, 3}, {0, 5}, {1, 2}}, {1, 0, 1}, 2},
       {"ignored in the middle",
        {{0, 2}, {1, 1, CheckOutcome::Ignored}, {1, 3}},
