@@ -97,14 +97,13 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
 
 // Writes the report files the options and the environment ask for; false when one could not be
 // written (each says why on standard error).
-bool write_report_files(const CiOptions& options, const RunRecords& records,
-                        const VisualFacts& facts) {
+bool write_report_files(const CiOptions& options, const RunRecords& records) {
   const std::optional<std::string> junit_path =
       options.junit ? options.junit : environment("XML_OUTPUT_FILE");
   bool written = true;
   if (junit_path && !JunitFile(*junit_path).write(records)) written = false;
-  if (options.html && !HtmlReportFile(*options.html, facts).write(records)) written = false;
-  if (options.trace && !TraceFile(*options.trace, facts).write(records)) written = false;
+  if (options.html && !HtmlReportFile(*options.html).write(records)) written = false;
+  if (options.trace && !TraceFile(*options.trace).write(records)) written = false;
   return written;
 }
 
@@ -150,6 +149,7 @@ int run_ci(std::span<const std::string> args) {
       // Nothing ran, but a document of an older run must not stand for this one.
       RunRecords records;
       records.suite = file_name(runner);
+      records.shard = *shard.shard;
       records.wall_start = std::chrono::system_clock::now();
       records.start = records.end = Clock::now();
       records.stopped =
@@ -157,7 +157,7 @@ int run_ci(std::span<const std::string> args) {
       records.interrupted_by = signal;
       std::printf("run stopped: %s\n", records.stopped.c_str());
       std::fflush(stdout);
-      write_report_files(options, records, {*shard.shard, std::nullopt});
+      write_report_files(options, records);
       end_by_signal(signal);
     }
     return fail(error);
@@ -166,6 +166,7 @@ int run_ci(std::span<const std::string> args) {
 
   SupervisorSettings settings;
   settings.suite = file_name(runner);
+  settings.shard = *shard.shard;
   settings.run_command = {runner};
   settings.run_command.insert(settings.run_command.end(), kJsonArgs.begin(), kJsonArgs.end());
   // Passing checks' output is kept for the reports that show it.
@@ -190,8 +191,7 @@ int run_ci(std::span<const std::string> args) {
   const RunRecords records = supervise(settings, checks, console);
   console.finish(records);
 
-  bool reports_written =
-      write_report_files(options, records, {*shard.shard, settings.shuffle_seed});
+  bool reports_written = write_report_files(options, records);
 
   // An interrupted run ended early: the file stays for the engine to see, and velk-ci ends by
   // the signal it was sent, as its caller expects.

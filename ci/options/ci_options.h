@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ci/supervise/shard_selection.h"
+#include "ci/model/shard_selection.h"
 
 namespace velk::ci {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ci/supervise/shard_selection.h"
+#include "ci/model/shard_selection.h"
 
 namespace velk::ci {
 

@@ -9,6 +9,14 @@ std::string text_or_empty(const JsonObject& object, std::string_view key) {
   return std::string(object.string(key).value_or(""));
 }
 
+// The outcome a check's result event reports; nothing for events that are not results.
+std::optional<CheckOutcome> result_outcome(std::string_view event) {
+  if (event == "ok") return CheckOutcome::Passed;
+  if (event == "failed") return CheckOutcome::Failed;
+  if (event == "ignored") return CheckOutcome::Ignored;
+  return std::nullopt;
+}
+
 std::optional<RunnerEvent> suite_event(const JsonObject& object, std::string_view event) {
   if (event == "started") return SuiteStarted{object.count("test_count").value_or(0)};
   if (event == "ok" || event == "failed") return SuiteFinished{event == "ok"};
@@ -30,10 +38,10 @@ std::optional<RunnerEvent> test_event(const JsonObject& object, std::string_view
     return LateFailure{std::string(*name), text_or_empty(object, "message"),
                        text_or_empty(object, "stdout")};
   }
-  if (event == "ok" || event == "failed" || event == "ignored") {
+  if (const std::optional<CheckOutcome> outcome = result_outcome(event)) {
     std::string message = text_or_empty(object, "message");
     if (message.empty()) message = text_or_empty(object, "reason");
-    return CheckFinished{std::string(*name), std::string(event), text_or_empty(object, "stdout"),
+    return CheckFinished{std::string(*name), *outcome, text_or_empty(object, "stdout"),
                          std::move(message)};
   }
   return OtherEvent{};
@@ -50,7 +58,7 @@ std::optional<RunnerEvent> parse_runner_event(std::string_view line) {
   if ((type == "test" || type == "benchmark") && event) return test_event(*object, *event);
   if (type == "bench") {
     if (const auto name = object->string("name")) {
-      return CheckFinished{std::string(*name), "bench", "", ""};
+      return CheckFinished{std::string(*name), CheckOutcome::Measured, "", ""};
     }
   }
   return OtherEvent{};

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "ci/model/check_outcome.h"
+
 namespace velk::ci {
 
 // A check as the runner's JSON listing describes it.
@@ -30,10 +32,11 @@ struct CheckStarted {
   std::string name;
 };
 
-// A finished check: the runner's "ok", "failed" or "ignored", or "bench" for a benchmark.
+// A finished check: the runner's "ok", "failed" or "ignored" (Passed, Failed, Ignored), or a
+// benchmark's measurement (Measured).
 struct CheckFinished {
   std::string name;
-  std::string event;
+  CheckOutcome outcome = CheckOutcome::Passed;
   std::string output;
   std::string message;  // the failure message, the ignore message, or "time limit exceeded"
 };

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ci/report/record_writer.h"
-#include "ci/supervise/shard_selection.h"
+#include "ci/model/run_observer.h"
+#include "ci/model/run_records.h"
 
 namespace velk::ci {
 

@@ -1,5 +1,7 @@
 #include "ci/report/console_text.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
 
 #include "ci/report/check_tally.h"
@@ -9,29 +11,14 @@
 namespace velk::ci {
 namespace {
 
-std::string_view outcome_word(CheckOutcome outcome) {
-  switch (outcome) {
-    case CheckOutcome::Passed:
-      return "ok";
-    case CheckOutcome::Failed:
-      return "FAILED";
-    case CheckOutcome::Ignored:
-      return "ignored";
-    case CheckOutcome::Crashed:
-      return "CRASHED";
-    case CheckOutcome::TimedOut:
-      return "TIMED OUT";
-    case CheckOutcome::NotRun:
-      return "NOT RUN";
-    case CheckOutcome::Interrupted:
-      return "INTERRUPTED";
-  }
-  return "";
-}
-
-std::string run_label(const CheckRecord& record, unsigned repetitions) {
-  if (repetitions <= 1) return "";
-  return "[" + std::to_string(record.repetition + 1) + "/" + std::to_string(repetitions) + "] ";
+// The word a check's line ends with: "ok" for a check that passed or was measured, and the
+// outcome's word in capitals for one that did not pass, so that it stands out in a long log.
+std::string verdict(CheckOutcome outcome) {
+  if (outcome == CheckOutcome::Ignored) return "ignored";
+  if (counts_as_passing(outcome)) return "ok";
+  std::string word(outcome_word(outcome));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
 }
 
 std::string plural(std::size_t count, std::string_view word) {
@@ -41,13 +28,12 @@ std::string plural(std::size_t count, std::string_view word) {
 // A check's section: its output, the note that says how it ended, and for a crash the
 // runner's own report.
 std::string section(const CheckRecord& record, unsigned repetitions) {
-  std::string text = "---- " + run_label(record, repetitions) + record.name + " ----\n";
+  std::string text = "---- " + repetition_label(record, repetitions) + record.name + " ----\n";
   text += utf8_lossy(record.output);
   if (!record.output.empty() && !record.output.ends_with('\n')) text += '\n';
   text += utf8_lossy(record.error_output);
   if (!record.error_output.empty() && !record.error_output.ends_with('\n')) text += '\n';
-  if (!record.message.empty() && !record.message_in_output &&
-      record.outcome != CheckOutcome::Passed) {
+  if (!record.message.empty() && !record.message_in_output && !counts_as_passing(record.outcome)) {
     text += "note: " + record.message + "\n";
   }
   if (!record.crash_report.empty()) {
@@ -74,8 +60,8 @@ std::string run_header(std::size_t checks, const std::string& suite, Shard shard
 }
 
 std::string check_line(const CheckRecord& record, unsigned repetitions) {
-  return run_label(record, repetitions) + "check " + record.name + " ... " +
-         std::string(outcome_word(record.outcome)) + "\n";
+  return repetition_label(record, repetitions) + "check " + record.name + " ... " +
+         verdict(record.outcome) + "\n";
 }
 
 std::string restart_line(const std::string& reason, std::size_t rerun) {
@@ -86,19 +72,20 @@ std::string restart_line(const std::string& reason, std::size_t rerun) {
 
 std::string run_footer(const RunRecords& records, bool show_output) {
   std::string text;
-  std::size_t counts[7] = {};
+  std::array<std::size_t, kOutcomeCount> counts{};
   std::string successes;
   std::string failures;
   std::string failed_names;
   for (const CheckRecord& record : records.checks) {
-    ++counts[static_cast<int>(record.outcome)];
-    if (record.outcome == CheckOutcome::Passed) {
+    ++counts[static_cast<std::size_t>(record.outcome)];
+    if (record.outcome == CheckOutcome::Ignored) continue;
+    if (counts_as_passing(record.outcome)) {
       if (show_output && !record.output.empty()) {
         successes += section(record, records.repetitions);
       }
-    } else if (record.outcome != CheckOutcome::Ignored) {
+    } else {
       failures += section(record, records.repetitions);
-      failed_names += "    " + run_label(record, records.repetitions) + record.name + "\n";
+      failed_names += "    " + repetition_label(record, records.repetitions) + record.name + "\n";
     }
   }
   failures += runner_fault_sections(records);
@@ -123,16 +110,18 @@ std::string run_footer(const RunRecords& records, bool show_output) {
   std::snprintf(seconds, sizeof seconds, "%.2f",
                 std::chrono::duration<double>(records.end - records.start).count());
   using enum CheckOutcome;
+  const auto count = [&](CheckOutcome outcome) {
+    return counts[static_cast<std::size_t>(outcome)];
+  };
+  const auto counted = [&](std::size_t number, CheckOutcome outcome) {
+    return std::to_string(number) + " " + std::string(outcome_word(outcome)) + "; ";
+  };
+  // The line has no column for measured benchmarks: they are counted with the passed checks.
   text += "\nresult: " + std::string(passed ? "ok" : "FAILED") + ". " +
-          std::to_string(counts[static_cast<int>(Passed)]) + " passed; " +
-          std::to_string(counts[static_cast<int>(Failed)]) + " failed; " +
-          std::to_string(counts[static_cast<int>(Crashed)]) + " crashed; " +
-          std::to_string(counts[static_cast<int>(TimedOut)]) + " timed out; " +
-          (counts[static_cast<int>(Interrupted)] == 0
-               ? std::string()
-               : std::to_string(counts[static_cast<int>(Interrupted)]) + " interrupted; ") +
-          std::to_string(counts[static_cast<int>(NotRun)]) + " not run; " +
-          std::to_string(counts[static_cast<int>(Ignored)]) + " ignored; " +
+          counted(count(Passed) + count(Measured), Passed) + counted(count(Failed), Failed) +
+          counted(count(Crashed), Crashed) + counted(count(TimedOut), TimedOut) +
+          (count(Interrupted) == 0 ? std::string() : counted(count(Interrupted), Interrupted)) +
+          counted(count(NotRun), NotRun) + counted(count(Ignored), Ignored) +
           std::to_string(records.processes.size()) +
           (records.processes.size() == 1 ? " runner process" : " runner processes") +
           "; finished in " + seconds + "s\n\n";

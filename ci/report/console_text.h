@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "ci/report/check_record.h"
-#include "ci/supervise/shard_selection.h"
+#include "ci/model/run_records.h"
+#include "ci/model/shard_selection.h"
 
 namespace velk::ci {
 

@@ -76,6 +76,7 @@ std::string junit_document(const RunRecords& records) {
     const std::string message = message_of(tally, records.repetitions);
     switch (record.outcome) {
       case CheckOutcome::Passed:
+      case CheckOutcome::Measured:
         break;
       case CheckOutcome::Ignored:
         ++skipped;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ci/report/check_record.h"
+#include "ci/model/run_records.h"
 
 namespace velk::ci {
 

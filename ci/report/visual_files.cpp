@@ -7,13 +7,11 @@
 namespace velk::ci {
 
 bool HtmlReportFile::write(const RunRecords& records) {
-  return write_report_file(path_, visual::write_html_report(timeline_input(records, facts_)),
-                           "the HTML report");
+  return write_report_file(path_, visual::write_html_report(records), "the HTML report");
 }
 
 bool TraceFile::write(const RunRecords& records) {
-  return write_report_file(path_, visual::write_trace(timeline_input(records, facts_)),
-                           "the trace");
+  return write_report_file(path_, visual::write_trace(records), "the trace");
 }
 
 }  // namespace velk::ci

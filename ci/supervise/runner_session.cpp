@@ -91,7 +91,7 @@ class EventReader : public EventLineSplitter::Sink {
       running_.erase(finished->name);
       ++end_.results;
       end_.finished.push_back(finished->name);
-      if (finished->event == "failed") ++failed_results_;
+      if (finished->outcome == CheckOutcome::Failed) ++failed_results_;
       listener_.check_finished(*finished, now);
     } else if (const auto* late = std::get_if<LateFailure>(&*event)) {
       ++failed_results_;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ci/model/check_record.h"
 #include "ci/protocol/hang_answer.h"
 #include "ci/protocol/runner_event.h"
-#include "ci/report/check_record.h"
 #include "ci/supervise/child_process.h"
 
 namespace velk::ci {

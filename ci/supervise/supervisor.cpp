@@ -18,12 +18,6 @@
 namespace velk::ci {
 namespace {
 
-CheckOutcome outcome_of(const std::string& event) {
-  if (event == "ok" || event == "bench") return CheckOutcome::Passed;
-  if (event == "ignored") return CheckOutcome::Ignored;
-  return CheckOutcome::Failed;
-}
-
 // One repetition: the checks still to run, and the records of those that are done.
 class Repetition : public SessionListener {
  public:
@@ -65,11 +59,11 @@ class Repetition : public SessionListener {
   }
 
   void check_finished(const CheckFinished& result, Clock::time_point at) override {
-    CheckRecord& record = add(result.name, outcome_of(result.event), at);
+    CheckRecord& record = add(result.name, result.outcome, at);
     record.message = result.message;
     // A failure's event holds no message when the check's abort failed it; its fault report,
     // in the output, does.
-    if (record.message.empty() && result.event == "failed") {
+    if (record.message.empty() && result.outcome == CheckOutcome::Failed) {
       record.message = abort_message_in_output(result.output, result.name);
       record.message_in_output = !record.message.empty();
     }
@@ -99,7 +93,7 @@ class Repetition : public SessionListener {
     started_.clear();
     const std::size_t first_record = records_.checks.size();
     first_record_ = first_record;
-    ProcessRecord process{process_, batch.size(), Clock::now(), {}, ""};
+    ProcessRecord process{process_, batch.size(), Clock::now(), {}, ProcessEnd::Finished, ""};
     SessionSettings session{command, settings_.env, settings_.timeout, settings_.run_deadline, {}};
     // Before a kill (a timeout, the run's deadline, a signal to velk-ci), the runner is asked what
     // its running checks printed so far and where each is stuck; the answer is worth a short
@@ -112,13 +106,7 @@ class Repetition : public SessionListener {
     const SessionEnd end = run_session(session, batch, *this);
     channel.reset();
     process.ended = end.ended;
-    process.end =
-        end.kind == SessionEnd::Kind::Finished        ? "finished"
-        : end.kind == SessionEnd::Kind::CouldNotStart ? "could not start: " + end.start_error
-        : end.kind == SessionEnd::Kind::Interrupted
-            ? "killed: velk-ci was interrupted by " + signal_name(end.signal)
-        : end.kind == SessionEnd::Kind::OutOfTime ? "killed: " + settings_.run_deadline_reason
-                                                  : describe(end.exit);
+    record_end(process, end);
     records_.processes.push_back(process);
 
     switch (end.kind) {
@@ -216,6 +204,34 @@ class Repetition : public SessionListener {
         }
         break;
       }
+    }
+  }
+
+  // How the process ended, for the reports. A crash and a kill for a timeout or a stall are one
+  // kind of end there, told apart by the status or signal the process ended with.
+  void record_end(ProcessRecord& process, const SessionEnd& end) const {
+    switch (end.kind) {
+      case SessionEnd::Kind::Finished:
+        process.end = ProcessEnd::Finished;
+        return;
+      case SessionEnd::Kind::CouldNotStart:
+        process.end = ProcessEnd::CouldNotStart;
+        process.end_detail = end.start_error;
+        return;
+      case SessionEnd::Kind::Interrupted:
+        process.end = ProcessEnd::Interrupted;
+        process.end_detail = signal_name(end.signal);
+        return;
+      case SessionEnd::Kind::OutOfTime:
+        process.end = ProcessEnd::OutOfTime;
+        process.end_detail = settings_.run_deadline_reason;
+        return;
+      case SessionEnd::Kind::Died:
+      case SessionEnd::Kind::TimedOut:
+      case SessionEnd::Kind::Stalled:
+        process.end = ProcessEnd::Ended;
+        process.end_detail = describe(end.exit);
+        return;
     }
   }
 
@@ -379,6 +395,8 @@ RunRecords supervise(const SupervisorSettings& settings, const std::vector<Liste
                      RunObserver& observer) {
   RunRecords records;
   records.suite = settings.suite;
+  records.shard = settings.shard;
+  records.shuffle_seed = settings.shuffle_seed;
   records.wall_start = std::chrono::system_clock::now();
   records.start = Clock::now();
   records.repetitions = settings.repeat;

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ci/model/run_observer.h"
+#include "ci/model/run_records.h"
 #include "ci/protocol/runner_event.h"
-#include "ci/report/check_record.h"
-#include "ci/report/record_writer.h"
 
 namespace velk::ci {
 
 struct SupervisorSettings {
   std::string suite;                     // the runner executable's file name
+  Shard shard;                           // which shard of the listing `checks` are
   std::vector<std::string> run_command;  // the runner and its run arguments, before the names
   std::vector<std::string> env;          // laid over the environment of every runner process
   std::optional<Clock::duration> timeout;

@@ -19,25 +19,25 @@ void append_legend(std::string& out) {
     out += "<span class=\"count ";
     out += outcome_class(outcome);
     out += "\">";
-    out += outcome_word(outcome);
+    out += shown_word(outcome);
     out += "</span>";
   }
   out += "</div>\n";
 }
 
-void append_not_run(std::string& out, const TimelineInput& input, std::size_t count) {
+void append_not_run(std::string& out, const RunRecords& run, std::size_t count) {
   out += "<h2>Did not run</h2>\n<details><summary>";
   out += std::to_string(count);
   out += count == 1 ? " check" : " checks";
   out += " ignored or not run</summary>\n<ul>\n";
-  for (const TimelineCheck& check : input.checks) {
-    if (ran(check.outcome)) continue;
+  for (const CheckRecord& check : run.checks) {
+    if (ci::ran(check.outcome)) continue;
     out += "<li><span class=\"tag ";
     out += outcome_class(check.outcome);
     out += "\">";
-    out += outcome_word(check.outcome);
+    out += shown_word(check.outcome);
     out += "</span>";
-    append_html_escaped(out, check.name);
+    append_html_escaped(out, shown_name(run, check));
     if (!check.message.empty()) {
       out += ": ";
       append_html_escaped(out, check.message);
@@ -49,18 +49,18 @@ void append_not_run(std::string& out, const TimelineInput& input, std::size_t co
 
 }  // namespace
 
-std::string write_html_report(const TimelineInput& input) {
-  const LaneAssignment lanes = assign_lanes(input.checks);
-  const OutcomeCounts counts = count_outcomes(input);
+std::string write_html_report(const RunRecords& run) {
+  const LaneAssignment lanes = assign_lanes(run);
+  const OutcomeCounts counts = count_outcomes(run);
   std::string out;
-  out.reserve(4096 + input.checks.size() * 128);
+  out.reserve(4096 + run.checks.size() * 128);
   out +=
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>Test run report</title>\n<style>";
   out += report_css();
   out += "</style></head>\n<body>\n<h1>Test run report</h1>\n";
-  append_summary_block(out, input, lanes);
+  append_summary_block(out, run, lanes);
 
   out += "<h2>Timeline</h2>\n";
   if (lanes.lane_count == 0) {
@@ -71,7 +71,7 @@ std::string write_html_report(const TimelineInput& input) {
         "for its details.</p>\n";
     append_legend(out);
     out += "<div class=\"tl\">\n";
-    append_timeline_svg(out, input, lanes);
+    append_timeline_svg(out, run, lanes);
     out += "</div>\n";
   }
 
@@ -79,7 +79,7 @@ std::string write_html_report(const TimelineInput& input) {
   if (lanes.lane_count == 0) {
     out += "<p>No check ran.</p>\n";
   } else {
-    append_slowest_chart(out, input.checks, kSlowestShown);
+    append_slowest_chart(out, run, kSlowestShown);
   }
 
   const std::size_t failures = counts.of(CheckOutcome::Failed) + counts.of(CheckOutcome::Crashed) +
@@ -88,10 +88,10 @@ std::string write_html_report(const TimelineInput& input) {
   if (failures == 0) {
     out += "<p>None.</p>\n";
   } else {
-    append_failure_details(out, input.checks);
+    append_failure_details(out, run);
   }
   const std::size_t not_run = counts.of(CheckOutcome::Ignored) + counts.of(CheckOutcome::NotRun);
-  if (not_run != 0) append_not_run(out, input, not_run);
+  if (not_run != 0) append_not_run(out, run, not_run);
   out += "</body></html>\n";
   return out;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ci/visual/timeline_input.h"
+#include "ci/visual/check_view.h"
 
 namespace velk::visual {
 
@@ -14,6 +14,6 @@ inline constexpr std::size_t kSlowestShown = 20;
 // published as a CI artifact. From the top: the summary, the timeline, the slowest checks, the
 // details of every failure, and the checks that did not run (ignored, or never reported) with
 // their reasons.
-std::string write_html_report(const TimelineInput& input);
+std::string write_html_report(const RunRecords& run);
 
 }  // namespace velk::visual

@@ -8,28 +8,25 @@
 
 namespace velk::visual {
 
-double drawn_end(const TimelineCheck& check) {
-  return std::max(check.start_seconds, check.end_seconds);
-}
-
-LaneAssignment assign_lanes(std::span<const TimelineCheck> checks) {
+LaneAssignment assign_lanes(const RunRecords& run) {
+  const std::vector<CheckRecord>& checks = run.checks;
   LaneAssignment lanes;
   lanes.lane_of.assign(checks.size(), kNoLane);
 
   std::vector<std::size_t> order;
   order.reserve(checks.size());
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    if (ran(checks[i].outcome)) order.push_back(i);
+    if (ci::ran(checks[i].outcome)) order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return checks[a].start_seconds < checks[b].start_seconds;
+    return checks[a].started < checks[b].started;
   });
 
   using Busy = std::pair<double, int>;  // (end, lane), the earliest end on top
   std::priority_queue<Busy, std::vector<Busy>, std::greater<>> busy;
   std::priority_queue<int, std::vector<int>, std::greater<>> free_lanes;
   for (const std::size_t i : order) {
-    const double start = checks[i].start_seconds;
+    const double start = start_seconds(run, checks[i]);
     while (!busy.empty() && busy.top().first <= start) {
       free_lanes.push(busy.top().second);
       busy.pop();
@@ -42,7 +39,7 @@ LaneAssignment assign_lanes(std::span<const TimelineCheck> checks) {
       free_lanes.pop();
     }
     lanes.lane_of[i] = lane;
-    busy.emplace(drawn_end(checks[i]), lane);
+    busy.emplace(drawn_end(run, checks[i]), lane);
   }
   return lanes;
 }

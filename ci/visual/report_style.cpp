@@ -13,6 +13,7 @@ std::string_view outcome_class(CheckOutcome outcome) {
     case CheckOutcome::Crashed:
       return "c";
     case CheckOutcome::TimedOut:
+    case CheckOutcome::Interrupted:  // shown as timed out
       return "t";
     case CheckOutcome::Measured:
       return "m";

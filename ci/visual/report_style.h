@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "ci/visual/timeline_input.h"
+#include "ci/visual/check_view.h"
 
 namespace velk::visual {
 
-// The one-letter class that colours an outcome's bars, tags and legend swatches. One letter,
-// because a large report carries it thousands of times.
+// The one-letter class that colours an outcome's bars, tags and legend swatches, by the outcome
+// it is shown as. One letter, because a large report carries it thousands of times.
 std::string_view outcome_class(CheckOutcome outcome);
 
 // The report's whole style sheet, inlined in its <head>: the file must read the same opened from

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ci/visual/html_escape.h"
-#include "ci/visual/lanes.h"
 #include "ci/visual/number_text.h"
 #include "ci/visual/report_style.h"
 #include "ci/visual/timeline_svg.h"
@@ -11,17 +10,20 @@
 namespace velk::visual {
 namespace {
 
-double duration(const TimelineCheck& check) { return drawn_end(check) - check.start_seconds; }
+double duration(const RunRecords& run, const CheckRecord& check) {
+  return drawn_end(run, check) - start_seconds(run, check);
+}
 
 }  // namespace
 
-std::vector<std::size_t> slowest_checks(std::span<const TimelineCheck> checks, std::size_t count) {
+std::vector<std::size_t> slowest_checks(const RunRecords& run, std::size_t count) {
+  const std::vector<CheckRecord>& checks = run.checks;
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    if (ran(checks[i].outcome)) order.push_back(i);
+    if (ci::ran(checks[i].outcome)) order.push_back(i);
   }
   const auto longer = [&](std::size_t a, std::size_t b) {
-    const double da = duration(checks[a]), db = duration(checks[b]);
+    const double da = duration(run, checks[a]), db = duration(run, checks[b]);
     return da != db ? da > db : a < b;
   };
   const std::size_t kept = std::min(count, order.size());
@@ -31,33 +33,33 @@ std::vector<std::size_t> slowest_checks(std::span<const TimelineCheck> checks, s
   return order;
 }
 
-void append_slowest_chart(std::string& out, std::span<const TimelineCheck> checks,
-                          std::size_t count) {
-  const std::vector<std::size_t> slowest = slowest_checks(checks, count);
+void append_slowest_chart(std::string& out, const RunRecords& run, std::size_t count) {
+  const std::vector<std::size_t> slowest = slowest_checks(run, count);
   if (slowest.empty()) return;
-  const double longest = duration(checks[slowest.front()]);
+  const double longest = duration(run, run.checks[slowest.front()]);
   out += "<div class=\"slow\">\n";
   for (const std::size_t i : slowest) {
-    const TimelineCheck& check = checks[i];
-    const double share = longest > 0 ? duration(check) / longest * 100 : 0;
+    const CheckRecord& check = run.checks[i];
+    const std::string name = shown_name(run, check);
+    const double share = longest > 0 ? duration(run, check) / longest * 100 : 0;
     out += "<span class=\"nm\" title=\"";
-    append_html_escaped(out, check.name);
+    append_html_escaped(out, name);
     out += "\">";
-    if (is_failure(check.outcome)) {
+    if (ci::failed_while_running(check.outcome)) {
       out += "<a href=\"#";
       out += failure_anchor(i);
       out += "\">";
-      append_html_escaped(out, check.name);
+      append_html_escaped(out, name);
       out += "</a>";
     } else {
-      append_html_escaped(out, check.name);
+      append_html_escaped(out, name);
     }
     out += "</span><span class=\"bar ";
     out += outcome_class(check.outcome);
     out += "\" style=\"width:";
     append_rounded(out, share, 1);
     out += "%\"></span><span class=\"tm\">";
-    out += duration_text(duration(check));
+    out += duration_text(duration(run, check));
     out += "</span>\n";
   }
   out += "</div>\n";

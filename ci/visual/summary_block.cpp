@@ -3,6 +3,7 @@
 #include "ci/visual/html_escape.h"
 #include "ci/visual/number_text.h"
 #include "ci/visual/report_style.h"
+#include "ci/visual/run_facts.h"
 
 namespace velk::visual {
 namespace {
@@ -17,23 +18,22 @@ void append_fact(std::string& out, std::string_view label, std::string_view valu
 
 }  // namespace
 
-OutcomeCounts count_outcomes(const TimelineInput& input) {
+OutcomeCounts count_outcomes(const RunRecords& run) {
   OutcomeCounts counts;
-  for (const TimelineCheck& check : input.checks)
-    ++counts.by_outcome[static_cast<int>(check.outcome)];
+  for (const CheckRecord& check : run.checks) {
+    ++counts.by_outcome[static_cast<std::size_t>(shown_outcome(check.outcome))];
+  }
   return counts;
 }
 
-void append_summary_block(std::string& out, const TimelineInput& input,
-                          const LaneAssignment& lanes) {
-  const RunSummary& summary = input.summary;
-  for (const std::string& incident : summary.incidents) {
+void append_summary_block(std::string& out, const RunRecords& run, const LaneAssignment& lanes) {
+  for (const std::string& incident : incidents(run)) {
     out += "<div class=\"incident\">";
     append_html_escaped(out, incident);
     out += "</div>\n";
   }
 
-  const OutcomeCounts counts = count_outcomes(input);
+  const OutcomeCounts counts = count_outcomes(run);
   out += "<div class=\"counts\">";
   for (const CheckOutcome outcome :
        {CheckOutcome::Passed, CheckOutcome::Failed, CheckOutcome::Crashed, CheckOutcome::TimedOut,
@@ -46,21 +46,21 @@ void append_summary_block(std::string& out, const TimelineInput& input,
     out += "\">";
     out += std::to_string(counts.of(outcome));
     out += ' ';
-    out += outcome_word(outcome);
+    out += shown_word(outcome);
     out += "</span>";
   }
   out += "</div>\n<table class=\"facts\">\n";
-  append_fact(out, "checks", std::to_string(input.checks.size()));
-  append_fact(out, "wall time", duration_text(summary.wall_seconds));
-  append_fact(out, "threads", summary.threads ? std::to_string(summary.threads) : "unknown");
+  append_fact(out, "checks", std::to_string(run.checks.size()));
+  append_fact(out, "wall time", duration_text(wall_seconds(run)));
+  const std::uint64_t threads = threads_seen(run);
+  append_fact(out, "threads", threads ? std::to_string(threads) : "unknown");
   append_fact(out, "most running at once", std::to_string(lanes.lane_count));
-  if (summary.shard) {
+  if (run.shard.total > 1) {
     append_fact(out, "shard",
-                std::to_string(summary.shard->index + 1) + " of " +
-                    std::to_string(summary.shard->total) + " (index " +
-                    std::to_string(summary.shard->index) + ")");
+                std::to_string(run.shard.index + 1) + " of " + std::to_string(run.shard.total) +
+                    " (index " + std::to_string(run.shard.index) + ")");
   }
-  if (summary.seed) append_fact(out, "shuffle seed", std::to_string(*summary.seed));
+  if (run.shuffle_seed) append_fact(out, "shuffle seed", std::to_string(*run.shuffle_seed));
   out += "</table>\n";
 }
 

@@ -7,6 +7,7 @@
 #include "ci/visual/html_escape.h"
 #include "ci/visual/number_text.h"
 #include "ci/visual/report_style.h"
+#include "ci/visual/run_facts.h"
 
 namespace velk::visual {
 namespace {
@@ -32,12 +33,12 @@ struct Geometry {
   double y(int lane) const { return kAxisHeight + lane * lane_height; }
 };
 
-Geometry geometry_for(const TimelineInput& input, const LaneAssignment& lanes) {
-  double span = input.summary.wall_seconds;
+Geometry geometry_for(const RunRecords& run, const LaneAssignment& lanes) {
+  double span = wall_seconds(run);
   std::vector<std::size_t> bars_in_lane(static_cast<std::size_t>(lanes.lane_count), 0);
-  for (std::size_t i = 0; i < input.checks.size(); ++i) {
+  for (std::size_t i = 0; i < run.checks.size(); ++i) {
     if (lanes.lane_of[i] == kNoLane) continue;
-    span = std::max(span, drawn_end(input.checks[i]));
+    span = std::max(span, drawn_end(run, run.checks[i]));
     ++bars_in_lane[static_cast<std::size_t>(lanes.lane_of[i])];
   }
   const std::size_t busiest =
@@ -97,12 +98,14 @@ void append_lane_labels(std::string& out, const Geometry& g, int lane_count) {
   }
 }
 
-void append_bar(std::string& out, const TimelineCheck& check, std::size_t index, int lane,
+void append_bar(std::string& out, const RunRecords& run, std::size_t index, int lane,
                 const Geometry& g) {
-  const double end = drawn_end(check);
-  const double x = g.x(check.start_seconds);
+  const CheckRecord& check = run.checks[index];
+  const double start = start_seconds(run, check);
+  const double end = drawn_end(run, check);
+  const double x = g.x(start);
   const double width = std::max(kMinBarWidth, g.x(end) - x);
-  const bool linked = is_failure(check.outcome);
+  const bool linked = ci::failed_while_running(check.outcome);
   if (linked) {
     out += "<a href=\"#";
     out += failure_anchor(index);
@@ -119,13 +122,13 @@ void append_bar(std::string& out, const TimelineCheck& check, std::size_t index,
   out += "\" class=\"";
   out += outcome_class(check.outcome);
   out += "\"><title>";
-  append_html_escaped(out, check.name);
+  append_html_escaped(out, shown_name(run, check));
   out += " (";
-  out += outcome_word(check.outcome);
+  out += shown_word(check.outcome);
   out += ", ";
-  out += duration_text(end - check.start_seconds);
+  out += duration_text(end - start);
   out += " from ";
-  append_rounded(out, check.start_seconds, 3);
+  append_rounded(out, start, 3);
   out += " s)</title></rect>";
   if (linked) out += "</a>";
   out += '\n';
@@ -135,9 +138,8 @@ void append_bar(std::string& out, const TimelineCheck& check, std::size_t index,
 
 std::string failure_anchor(std::size_t index) { return "c" + std::to_string(index); }
 
-void append_timeline_svg(std::string& out, const TimelineInput& input,
-                         const LaneAssignment& lanes) {
-  const Geometry g = geometry_for(input, lanes);
+void append_timeline_svg(std::string& out, const RunRecords& run, const LaneAssignment& lanes) {
+  const Geometry g = geometry_for(run, lanes);
   const double width = kLabelWidth + g.plot_width + 8;
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   append_rounded(out, width, 0);
@@ -147,10 +149,10 @@ void append_timeline_svg(std::string& out, const TimelineInput& input,
   append_axis(out, g);
   append_lane_labels(out, g, lanes.lane_count);
   for (const bool failures : {false, true}) {
-    for (std::size_t i = 0; i < input.checks.size(); ++i) {
-      const TimelineCheck& check = input.checks[i];
-      if (lanes.lane_of[i] == kNoLane || is_failure(check.outcome) != failures) continue;
-      append_bar(out, check, i, lanes.lane_of[i], g);
+    for (std::size_t i = 0; i < run.checks.size(); ++i) {
+      const bool failed = ci::failed_while_running(run.checks[i].outcome);
+      if (lanes.lane_of[i] == kNoLane || failed != failures) continue;
+      append_bar(out, run, i, lanes.lane_of[i], g);
     }
   }
   out += "</svg>\n";

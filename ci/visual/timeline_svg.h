@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ci/visual/lanes.h"
-#include "ci/visual/timeline_input.h"
 
 namespace velk::visual {
 
@@ -16,6 +15,6 @@ std::string failure_anchor(std::size_t index);
 // that no pass hides them, and link to their details. The picture grows wider with the number of
 // checks a lane holds, up to a limit, so that bars stay apart; past that they get thinner, down
 // to one pixel. Lanes get thinner as their number grows.
-void append_timeline_svg(std::string& out, const TimelineInput& input, const LaneAssignment& lanes);
+void append_timeline_svg(std::string& out, const RunRecords& run, const LaneAssignment& lanes);
 
 }  // namespace velk::visual

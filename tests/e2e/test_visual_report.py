@@ -19,8 +19,9 @@ import unittest
 
 from ci_harness import run_ci
 from fixture_facts import SUITE_NAMES
-from harness import FAULTS, FIXTURES, E2ETestCase, run
+from harness import FAULTS, FIXTURES, E2ETestCase, lines, run
 from png_pixels import colours
+from report_readers import junit_cases
 
 SAMPLE = "velk-visual-sample"
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
@@ -149,6 +150,30 @@ class TraceFile(E2ETestCase):
         self.assertEqual(outcomes["faults::hangs"], "timed out")
         self.assertIn(" asked) killed by signal SIGSEGV</div>", page)
         self.assertIn("<span class=\"tag t\">timed out</span>faults::hangs</h3>", page)
+
+    def test_velk_ci_shows_a_benchmark_it_measured_as_measured(self):
+        with tempfile.TemporaryDirectory() as folder:
+            html_path = os.path.join(folder, "report.html")
+            trace_path = os.path.join(folder, "trace.json")
+            junit_path = os.path.join(folder, "junit.xml")
+            result = run_ci("--html", html_path, "--trace", trace_path, "--junit", junit_path,
+                            runner=FIXTURES,
+                            runner_args=["--bench", "--exact", "fixture::bench_sum"])
+            outcomes = [event["args"]["outcome"] for event in trace_checks(trace_path)]
+            with open(html_path, encoding="utf-8") as file:
+                page = file.read()
+            with open(junit_path, "rb") as file:
+                cases = junit_cases(file.read())[1]
+        self.assertEqual(outcomes, ["measured"])
+        self.assertIn('<span class="count m">1 measured</span>', page)
+        self.assertIn("<title>fixture::bench_sum (measured, ", page)
+        # The console and the JUnit document count a measurement as a pass.
+        self.assertOutput(result, lines(
+            "", "running 1 check of velk-fixture-suite", "check fixture::bench_sum ... ok", "",
+            "result: ok. 1 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; 0 ignored; "
+            "1 runner process; finished in <T>s", ""))
+        self.assertEqual([(case["classname"], case["name"], case["results"]) for case in cases],
+                         [("fixture", "bench_sum", [])])
 
     def test_every_check_that_ran_appears_once(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "ci/protocol/listing.h"
 
 namespace velk::ci {
@@ -22,7 +25,7 @@ TEST(RunnerEvent, ReadsEachLineOfTheStream) {
       R"({ "type": "test", "name": "a::b", "event": "failed", "exec_time": 0.5, )"
       R"("stdout": "out\n", "message": "why" })"));
   EXPECT_EQ(failed.name, "a::b");
-  EXPECT_EQ(failed.event, "failed");
+  EXPECT_EQ(failed.outcome, CheckOutcome::Failed);
   EXPECT_EQ(failed.output, "out\n");
   EXPECT_EQ(failed.message, "why");
   const auto slow = std::get<CheckFinished>(*parse_runner_event(
@@ -30,7 +33,13 @@ TEST(RunnerEvent, ReadsEachLineOfTheStream) {
   EXPECT_EQ(slow.message, "time limit exceeded");
   const auto bench = std::get<CheckFinished>(
       *parse_runner_event(R"({ "type": "bench", "name": "b", "median": 1.5, "deviation": 0 })"));
-  EXPECT_EQ(bench.event, "bench");
+  EXPECT_EQ(bench.outcome, CheckOutcome::Measured);
+  for (const auto& [event, outcome] :
+       {std::pair{"ok", CheckOutcome::Passed}, std::pair{"ignored", CheckOutcome::Ignored}}) {
+    const std::string line =
+        std::string(R"({ "type": "test", "name": "c", "event": ")") + event + "\" }";
+    EXPECT_EQ(std::get<CheckFinished>(*parse_runner_event(line)).outcome, outcome) << event;
+  }
   EXPECT_TRUE(
       std::get<SuiteFinished>(
           *parse_runner_event(

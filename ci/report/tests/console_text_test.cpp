@@ -22,9 +22,10 @@ TEST(ConsoleText, OneLinePerCheckAndPerRestart) {
   const struct {
     CheckOutcome outcome;
     const char* word;
-  } cases[] = {{CheckOutcome::Passed, "ok"},          {CheckOutcome::Failed, "FAILED"},
-               {CheckOutcome::Ignored, "ignored"},    {CheckOutcome::Crashed, "CRASHED"},
-               {CheckOutcome::TimedOut, "TIMED OUT"}, {CheckOutcome::NotRun, "NOT RUN"}};
+  } cases[] = {{CheckOutcome::Passed, "ok"},       {CheckOutcome::Measured, "ok"},
+               {CheckOutcome::Failed, "FAILED"},   {CheckOutcome::Ignored, "ignored"},
+               {CheckOutcome::Crashed, "CRASHED"}, {CheckOutcome::TimedOut, "TIMED OUT"},
+               {CheckOutcome::NotRun, "NOT RUN"},  {CheckOutcome::Interrupted, "INTERRUPTED"}};
   for (const auto& c : cases) {
     EXPECT_EQ(check_line(record(0, "a::b", c.outcome), 1),
               std::string("check a::b ... ") + c.word + "\n");
@@ -62,6 +63,21 @@ TEST(ConsoleText, FooterShowsFailuresWithOutputNoteAndRunnerReport) {
   EXPECT_EQ(run_footer(run({record(0, "a::ok", CheckOutcome::Passed)}), false),
             "\nresult: ok. 1 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; 0 ignored; "
             "2 runner processes; finished in 1.50s\n\n");
+}
+
+TEST(ConsoleText, SummaryCountsMeasuredWithPassedAndInterruptedOnlyWhenThereAreSome) {
+  EXPECT_EQ(run_footer(run({record(0, "a::ok", CheckOutcome::Passed),
+                            record(1, "a::bench", CheckOutcome::Measured)}),
+                       true),
+            "\nresult: ok. 2 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; 0 ignored; "
+            "2 runner processes; finished in 1.50s\n\n");
+  const std::string footer = run_footer(
+      run({record(0, "a::stop", CheckOutcome::Interrupted, "interrupted by SIGINT")}), false);
+  EXPECT_TRUE(
+      footer.ends_with("\nresult: FAILED. 0 passed; 0 failed; 0 crashed; 0 timed out; "
+                       "1 interrupted; 0 not run; 0 ignored; 2 runner processes; "
+                       "finished in 1.50s\n\n"))
+      << footer;
 }
 
 TEST(ConsoleText, RepeatedRunsCountFailedRunsPerCheck) {

@@ -64,6 +64,11 @@ TEST(JunitDocument, RepeatedRunsShowTheFirstFailedRunAndHowManyFailed) {
       << document;
 }
 
+TEST(JunitDocument, AMeasuredBenchmarkIsAPassingCase) {
+  EXPECT_EQ(junit_document(run({record(0, "a::bench", CheckOutcome::Measured, "", "", 3)})),
+            junit_document(run({record(0, "a::bench", CheckOutcome::Passed, "", "", 3)})));
+}
+
 TEST(JunitCaseName, SplitsAtTheLastPathSeparator) {
   EXPECT_EQ(junit_case_name("a::b::c", "s"), (std::pair<std::string, std::string>{"a::b", "c"}));
   EXPECT_EQ(junit_case_name("plain", "s"), (std::pair<std::string, std::string>{"s", "plain"}));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ci/report/check_record.h"
+#include "ci/model/run_records.h"
 
 namespace velk::ci::testing {
 

@@ -33,20 +33,14 @@ std::set<std::string> attribute_values(std::string_view text, std::string_view a
   return values;
 }
 
-TimelineCheck check(std::string name, CheckOutcome outcome, double start, double end,
-                    std::string message = "", std::string output = "") {
-  return {std::move(name), outcome, start, end, std::move(message), std::move(output)};
-}
-
 TEST(HtmlReport, EscapesNamesMessagesAndOutput) {
-  TimelineInput input;
-  input.summary.incidents = {"RUNNER <crashed> & stopped"};
-  input.checks = {
-      check("a<b>&\"c\"", CheckOutcome::Failed, 0, 1, "left < right & \"so\"",
-            "</pre><script>alert(1)</script>\n\xFF\x1b[0m\n"),
-      check("ok<1>", CheckOutcome::Passed, 0, 0.5),
-  };
-  const std::string html = write_html_report(input);
+  RunRecords run = run_of({
+      check_at("a<b>&\"c\"", CheckOutcome::Failed, 0, 1, "left < right & \"so\"",
+               "</pre><script>alert(1)</script>\n\xFF\x1b[0m\n"),
+      check_at("ok<1>", CheckOutcome::Passed, 0, 0.5),
+  });
+  run.stopped = "RUNNER <crashed> & stopped";
+  const std::string html = write_html_report(run);
   EXPECT_TRUE(is_valid_utf8(html));
   for (const char* escaped : {
            "a&lt;b&gt;&amp;&quot;c&quot;",
@@ -65,12 +59,14 @@ TEST(HtmlReport, EscapesNamesMessagesAndOutput) {
 }
 
 TEST(HtmlReport, EveryFailureHasDetailsItsBarLinksTo) {
-  const TimelineInput input = fixture_like_run();
-  const std::string html = write_html_report(input);
+  const RunRecords run = fixture_like_run();
+  const std::string html = write_html_report(run);
 
   std::set<std::string> expected_anchors;
-  for (std::size_t i = 0; i < input.checks.size(); ++i) {
-    if (is_failure(input.checks[i].outcome)) expected_anchors.insert("c" + std::to_string(i));
+  for (std::size_t i = 0; i < run.checks.size(); ++i) {
+    if (ci::failed_while_running(run.checks[i].outcome)) {
+      expected_anchors.insert("c" + std::to_string(i));
+    }
   }
   ASSERT_EQ(expected_anchors.size(), 10u);
   EXPECT_EQ(attribute_values(html, "id"), expected_anchors);
@@ -82,9 +78,9 @@ TEST(HtmlReport, EveryFailureHasDetailsItsBarLinksTo) {
 }
 
 TEST(HtmlReport, OneBarPerCheckThatRanAndIgnoredOnlyListed) {
-  const TimelineInput input = fixture_like_run();
-  const std::string html = write_html_report(input);
-  EXPECT_EQ(occurrences(html, "<rect "), input.checks.size() - 3);
+  const RunRecords run = fixture_like_run();
+  const std::string html = write_html_report(run);
+  EXPECT_EQ(occurrences(html, "<rect "), run.checks.size() - 3);
   EXPECT_EQ(occurrences(html, "<title>fixture::ignored"), 0u);
   EXPECT_EQ(occurrences(html, "<title>fixture::never_reported"), 0u);
   for (const char* item : {
@@ -117,25 +113,25 @@ TEST(HtmlReport, SummaryCountsAndFacts) {
            "<tr><td>most running at once</td><td>4</td></tr>",
            "<tr><td>shard</td><td>2 of 3 (index 1)</td></tr>",
            "<tr><td>shuffle seed</td><td>18446744073709551615</td></tr>",
-           "<div class=\"incident\">fixture::hangs_forever timed out after 60 s</div>",
+           "<div class=\"incident\">runner process 2 of 3 (3 checks asked) killed by signal "
+           "SIGKILL</div>",
        }) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
 }
 
 TEST(HtmlReport, BarsSpanTheirTimes) {
-  TimelineInput input;
-  input.summary.wall_seconds = 1;
-  input.checks = {check("first", CheckOutcome::Passed, 0, 0.25),
-                  check("second", CheckOutcome::Passed, 0.5, 1)};
-  const std::string html = write_html_report(input);
+  const std::string html =
+      write_html_report(run_of({check_at("first", CheckOutcome::Passed, 0, 0.25),
+                                check_at("second", CheckOutcome::Passed, 0.5, 1)},
+                               1));
   // 56 pixels of labels, then 1100 pixels for the second the run took; one lane.
   EXPECT_NE(html.find("<rect x=\"56\" y=\"22\" width=\"275\" "), std::string::npos);
   EXPECT_NE(html.find("<rect x=\"606\" y=\"22\" width=\"550\" "), std::string::npos);
 }
 
 TEST(HtmlReport, EmptyRun) {
-  const std::string html = write_html_report(TimelineInput{});
+  const std::string html = write_html_report(RunRecords{});
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n"));
   EXPECT_TRUE(html.ends_with("</body></html>\n"));
   EXPECT_EQ(occurrences(html, "<p>No check ran.</p>"), 2u);
@@ -158,8 +154,7 @@ TEST(HtmlReport, SelfContained) {
 }
 
 TEST(HtmlReport, TenThousandChecksStayUnderThreeMegabytes) {
-  const TimelineInput input = many_checks_run(10000, 2);
-  const std::string html = write_html_report(input);
+  const std::string html = write_html_report(many_checks_run(10000, 2));
   EXPECT_LT(html.size(), 3'000'000u);
   EXPECT_EQ(occurrences(html, "<rect "), 10000u);
   EXPECT_EQ(occurrences(html, "<section class=\"fail\""), 10u);
@@ -167,15 +162,18 @@ TEST(HtmlReport, TenThousandChecksStayUnderThreeMegabytes) {
 }
 
 TEST(SlowestChecks, LongestFirstTiesInInputOrderIgnoredLeftOut) {
-  const std::vector<TimelineCheck> checks = {
-      check("a", CheckOutcome::Passed, 0, 1),   check("b", CheckOutcome::Ignored, 0, 9),
-      check("c", CheckOutcome::Failed, 1, 4),   check("d", CheckOutcome::Passed, 2, 3),
-      check("e", CheckOutcome::TimedOut, 0, 3), check("f", CheckOutcome::Passed, 5, 4),
-  };
-  EXPECT_EQ(slowest_checks(checks, 20), (std::vector<std::size_t>{2, 4, 0, 3, 5}));
-  EXPECT_EQ(slowest_checks(checks, 2), (std::vector<std::size_t>{2, 4}));
-  EXPECT_TRUE(slowest_checks(checks, 0).empty());
-  EXPECT_TRUE(slowest_checks({}, 20).empty());
+  const RunRecords run = run_of({
+      check_at("a", CheckOutcome::Passed, 0, 1),
+      check_at("b", CheckOutcome::Ignored, 0, 9),
+      check_at("c", CheckOutcome::Failed, 1, 4),
+      check_at("d", CheckOutcome::Passed, 2, 3),
+      check_at("e", CheckOutcome::TimedOut, 0, 3),
+      check_at("f", CheckOutcome::Passed, 5, 4),
+  });
+  EXPECT_EQ(slowest_checks(run, 20), (std::vector<std::size_t>{2, 4, 0, 3, 5}));
+  EXPECT_EQ(slowest_checks(run, 2), (std::vector<std::size_t>{2, 4}));
+  EXPECT_TRUE(slowest_checks(run, 0).empty());
+  EXPECT_TRUE(slowest_checks(RunRecords{}, 20).empty());
 }
 
 TEST(SlowestChecks, ChartShowsTwentyWithTheLongestFull) {

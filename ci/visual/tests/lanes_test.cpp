@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "ci/visual/tests/sample_runs.h"
+
 namespace velk::visual {
 namespace {
 
@@ -14,16 +16,10 @@ struct Span {
   CheckOutcome outcome = CheckOutcome::Passed;
 };
 
-std::vector<TimelineCheck> checks_of(const std::vector<Span>& spans) {
-  std::vector<TimelineCheck> checks;
-  for (const Span& span : spans) {
-    TimelineCheck check;
-    check.outcome = span.outcome;
-    check.start_seconds = span.start;
-    check.end_seconds = span.end;
-    checks.push_back(check);
-  }
-  return checks;
+RunRecords run_of_spans(const std::vector<Span>& spans) {
+  std::vector<CheckRecord> checks;
+  for (const Span& span : spans) checks.push_back(check_at("", span.outcome, span.start, span.end));
+  return run_of(std::move(checks));
 }
 
 TEST(Lanes, SmallCases) {
@@ -42,7 +38,7 @@ TEST(Lanes, SmallCases) {
       {"one after another, touching", {{0, 1}, {1, 2}, {2, 3}}, {0, 0, 0}, 1},
       {"a lane is taken again once free", {{0, 3}, {1, 2}, {2, 4}, {3, 5}}, {0, 1, 1, 0}, 2},
       {"lowest free lane first", {{0, 5}, {0, 2}, {0, 3}, {4, 6}, {4.5, 6}}, {0, 1, 2, 1, 2}, 3},
-      {"input order breaks ties", {{0, 1}, {0, 2}, {0, 1}}, {0, 1, 2}, 3},
+      {"the run's order breaks ties", {{0, 1}, {0, 2}, {0, 1}}, {0, 1, 2}, 3},
       {"started in another order than listed", {{2, 3}, {0, 5}, {1, 2}}, {1, 0, 1}, 2},
       {"ignored in the middle",
        {{0, 2}, {1, 1, CheckOutcome::Ignored}, {1, 3}},
@@ -54,7 +50,7 @@ TEST(Lanes, SmallCases) {
       {"end before start counts as no time", {{0, 2}, {1, 0.5}, {1, 3}}, {0, 1, 1}, 2},
   };
   for (const Case& c : cases) {
-    const LaneAssignment lanes = assign_lanes(checks_of(c.spans));
+    const LaneAssignment lanes = assign_lanes(run_of_spans(c.spans));
     EXPECT_EQ(lanes.lane_of, c.lanes) << c.what;
     EXPECT_EQ(lanes.lane_count, c.count) << c.what;
   }
@@ -62,11 +58,11 @@ TEST(Lanes, SmallCases) {
 
 // The most checks with positive durations running at one moment, counted directly: at each start,
 // the checks that started no later and end after it.
-int greatest_overlap(const std::vector<TimelineCheck>& checks) {
+int greatest_overlap(const std::vector<Span>& spans) {
   int most = 0;
-  for (const TimelineCheck& at : checks) {
-    const auto running = std::count_if(checks.begin(), checks.end(), [&](const TimelineCheck& c) {
-      return c.start_seconds <= at.start_seconds && at.start_seconds < c.end_seconds;
+  for (const Span& at : spans) {
+    const auto running = std::count_if(spans.begin(), spans.end(), [&](const Span& s) {
+      return s.start <= at.start && at.start < s.end;
     });
     most = std::max(most, static_cast<int>(running));
   }
@@ -83,16 +79,14 @@ TEST(Lanes, NoOverlapInALaneAndNoMoreLanesThanRunningAtOnce) {
       const int s = start(random);
       spans.push_back({static_cast<double>(s), static_cast<double>(s + length(random))});
     }
-    const std::vector<TimelineCheck> checks = checks_of(spans);
-    const LaneAssignment lanes = assign_lanes(checks);
-    ASSERT_EQ(lanes.lane_count, greatest_overlap(checks)) << "round " << round;
-    for (std::size_t a = 0; a < checks.size(); ++a) {
+    const LaneAssignment lanes = assign_lanes(run_of_spans(spans));
+    ASSERT_EQ(lanes.lane_count, greatest_overlap(spans)) << "round " << round;
+    for (std::size_t a = 0; a < spans.size(); ++a) {
       ASSERT_GE(lanes.lane_of[a], 0);
       ASSERT_LT(lanes.lane_of[a], lanes.lane_count);
-      for (std::size_t b = a + 1; b < checks.size(); ++b) {
+      for (std::size_t b = a + 1; b < spans.size(); ++b) {
         if (lanes.lane_of[a] != lanes.lane_of[b]) continue;
-        const bool apart = checks[a].end_seconds <= checks[b].start_seconds ||
-                           checks[b].end_seconds <= checks[a].start_seconds;
+        const bool apart = spans[a].end <= spans[b].start || spans[b].end <= spans[a].start;
         ASSERT_TRUE(apart) << "checks " << a << " and " << b << " share lane " << lanes.lane_of[a];
       }
     }

@@ -1,9 +1,11 @@
 #include "ci/visual/tests/sample_runs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace velk::visual {
 namespace {
@@ -18,7 +20,35 @@ struct Planned {
 
 }  // namespace
 
-TimelineInput fixture_like_run() {
+ci::Clock::time_point at_seconds(double seconds) {
+  return ci::Clock::time_point{} +
+         std::chrono::round<ci::Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+CheckRecord check_at(std::string name, CheckOutcome outcome, double start, double end,
+                     std::string message, std::string output, unsigned slot) {
+  CheckRecord check;
+  check.name = std::move(name);
+  check.outcome = outcome;
+  check.started = at_seconds(start);
+  check.finished = at_seconds(end);
+  check.message = std::move(message);
+  check.output = std::move(output);
+  check.slot = slot;
+  return check;
+}
+
+RunRecords run_of(std::vector<CheckRecord> checks, double wall) {
+  RunRecords run;
+  run.suite = "velk-fixture-suite";
+  run.start = at_seconds(0);
+  run.end = at_seconds(wall);
+  for (std::size_t i = 0; i < checks.size(); ++i) checks[i].index = i;
+  run.checks = std::move(checks);
+  return run;
+}
+
+RunRecords fixture_like_run() {
   using enum CheckOutcome;
   static const Planned planned[] = {
       {"fixture::passes", Passed, 0.2, "", ""},
@@ -56,53 +86,53 @@ TimelineInput fixture_like_run() {
       {"fixture::never_reported", NotRun, 0, "the runner finished without reporting it", ""},
   };
 
-  TimelineInput input;
-  input.summary.threads = 4;
-  input.summary.seed = 18446744073709551615u;
-  input.summary.shard = ShardPosition{1, 3};
-  input.summary.incidents = {
-      "RUNNER crashed with signal SIGSEGV while fixture::crashes_the_runner ran",
-      "fixture::hangs_forever timed out after 60 s"};
-
   // Four slots, each taking the next check when its last one ends, 0.05 ms later: the order of
   // events a runner with four threads produces.
   double slot_free[4] = {0.001, 0.001, 0.001, 0.001};
+  std::vector<CheckRecord> checks;
   for (const Planned& p : planned) {
-    TimelineCheck check{p.name, p.outcome, 0, 0, p.message, p.output};
     double* slot = std::min_element(std::begin(slot_free), std::end(slot_free));
-    check.start_seconds = *slot;
-    check.end_seconds = *slot + p.milliseconds / 1000;
-    if (ran(p.outcome)) *slot = check.end_seconds + 0.00005;
-    input.checks.push_back(std::move(check));
+    const double start = *slot;
+    const double end = start + p.milliseconds / 1000;
+    checks.push_back(check_at(p.name, p.outcome, start, end, p.message, p.output,
+                              static_cast<unsigned>(slot - std::begin(slot_free))));
+    if (ci::ran(p.outcome)) *slot = end + 0.00005;
   }
-  input.summary.wall_seconds = *std::max_element(std::begin(slot_free), std::end(slot_free));
-  return input;
+  RunRecords run =
+      run_of(std::move(checks), *std::max_element(std::begin(slot_free), std::end(slot_free)));
+  run.shuffle_seed = 18446744073709551615u;
+  run.shard = {1, 3};
+  using ci::ProcessEnd;
+  run.processes = {
+      {0, 24, {}, {}, ProcessEnd::Ended, "killed by signal SIGSEGV"},
+      {1, 3, {}, {}, ProcessEnd::Ended, "killed by signal SIGKILL"},
+      {2, 1, {}, {}, ProcessEnd::Finished, ""},
+  };
+  return run;
 }
 
-TimelineInput many_checks_run(std::size_t count, int slots) {
-  TimelineInput input;
-  input.summary.threads = static_cast<std::uint64_t>(slots);
+RunRecords many_checks_run(std::size_t count, int slots) {
   std::vector<double> slot_free(static_cast<std::size_t>(std::max(slots, 1)), 0.0);
-  input.checks.reserve(count);
+  std::vector<CheckRecord> checks;
+  checks.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     char name[40];  // room for any std::size_t
     std::snprintf(name, sizeof name, "many::check_%05zu", i);
-    TimelineCheck check;
-    check.name = name;
     auto slot = std::min_element(slot_free.begin(), slot_free.end());
-    check.start_seconds = *slot;
+    const double start = *slot;
     // Durations from 20 to 119 microseconds, scattered so that the slowest are spread out.
-    check.end_seconds = *slot + static_cast<double>(20 + (i * 7919) % 100) * 1e-6;
-    *slot = check.end_seconds + 5e-6;
+    const double end = start + static_cast<double>(20 + (i * 7919) % 100) * 1e-6;
+    *slot = end + 5e-6;
+    CheckRecord check = check_at(name, CheckOutcome::Passed, start, end, "", "",
+                                 static_cast<unsigned>(slot - slot_free.begin()));
     if (i % 1000 == 999) {
       check.outcome = CheckOutcome::Failed;
       check.message = "assertion `left == right` failed\n  left: 1\n right: 2";
       check.output = "state <" + std::to_string(i) + "> & more\n";
     }
-    input.checks.push_back(std::move(check));
+    checks.push_back(std::move(check));
   }
-  input.summary.wall_seconds = *std::max_element(slot_free.begin(), slot_free.end());
-  return input;
+  return run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
 }
 
 }  // namespace velk::visual

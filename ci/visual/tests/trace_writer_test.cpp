@@ -2,25 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+
+#include "ci/visual/tests/sample_runs.h"
 
 namespace velk::visual {
 namespace {
 
 TEST(TraceWriter, SmallRunExactly) {
-  TimelineInput input;
-  input.summary.wall_seconds = 0.0025;
-  input.summary.threads = 2;
-  input.summary.seed = 18446744073709551615u;
-  input.summary.shard = ShardPosition{0, 2};
-  input.summary.incidents = {"RUNNER \"crashed\""};
-  input.checks = {
-      {"a::one", CheckOutcome::Passed, 0.000001, 0.0015, "not shown", "not shown"},
-      {"a::\"two\"\t\xFF", CheckOutcome::Crashed, 0.0005, 0.0025, "bad\n\xC3(", "output"},
-      {"a::skipped", CheckOutcome::Ignored, 0.001, 0.001, "", ""},
-      {"a::three", CheckOutcome::TimedOut, 0.0015, 0.0014, "", ""},
-  };
-  EXPECT_EQ(write_trace(input),
+  RunRecords run = run_of(
+      {
+          check_at("a::one", CheckOutcome::Passed, 0.000001, 0.0015, "not shown", "not shown", 0),
+          check_at("a::\"two\"\t\xFF", CheckOutcome::Crashed, 0.0005, 0.0025, "bad\n\xC3(",
+                   "output", 1),
+          check_at("a::skipped", CheckOutcome::Ignored, 0.001, 0.001),
+          check_at("a::three", CheckOutcome::TimedOut, 0.0015, 0.0014),
+      },
+      0.0025);
+  run.shuffle_seed = 18446744073709551615u;
+  run.shard = {0, 2};
+  run.stopped = "RUNNER \"crashed\"";
+  EXPECT_EQ(write_trace(run),
             "{\"traceEvents\":[\n"
             R"({"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}},)"
             "\n"
@@ -39,12 +42,12 @@ TEST(TraceWriter, SmallRunExactly) {
             "\n],\n\"displayTimeUnit\":\"ms\",\n"
             R"("otherData":{"wall_seconds":0.0025,"threads":2,"lanes":2,"shard_index":0,)"
             R"("shard_total":2,"shuffle_seed":"18446744073709551615",)"
-            R"("incidents":["RUNNER \"crashed\""]}})"
+            R"("incidents":["run stopped: RUNNER \"crashed\""]}})"
             "\n");
 }
 
 TEST(TraceWriter, EmptyRun) {
-  EXPECT_EQ(write_trace(TimelineInput{}),
+  EXPECT_EQ(write_trace(RunRecords{}),
             "{\"traceEvents\":[\n"
             R"({"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}})"
             "\n],\n\"displayTimeUnit\":\"ms\",\n"
@@ -53,9 +56,9 @@ TEST(TraceWriter, EmptyRun) {
 }
 
 TEST(TraceWriter, SubMicrosecondTimesKeepTheirNanoseconds) {
-  TimelineInput input;
-  input.checks = {{"x", CheckOutcome::Passed, 1.0000000004, 1.0000012345, "", ""}};
-  const std::string trace = write_trace(input);
+  CheckRecord check = check_at("x", CheckOutcome::Passed, 1, 1);
+  check.finished += std::chrono::nanoseconds(1234);
+  const std::string trace = write_trace(run_of({check}));
   EXPECT_NE(trace.find("\"ts\":1000000,\"dur\":1.234,"), std::string::npos) << trace;
 }
 

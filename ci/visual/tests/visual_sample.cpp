@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string_view kind = argv[1];
   int next = 2;
-  velk::visual::TimelineInput input;
+  velk::visual::RunRecords input;
   if (kind == "fixture") {
     input = velk::visual::fixture_like_run();
   } else if (kind == "many" && argc >= 4) {

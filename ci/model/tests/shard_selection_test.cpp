@@ -1,4 +1,4 @@
-#include "ci/supervise/shard_selection.h"
+#include "ci/model/shard_selection.h"
 
 #include <gtest/gtest.h>
 
