@@ -54,8 +54,8 @@ void append_problem(std::string& out, std::string_view element, std::string_view
 
 }  // namespace
 
-std::pair<std::string, std::string> junit_case_name(const std::string& name,
-                                                    const std::string& suite) {
+std::pair<std::string, std::string> supervised_case_name(const std::string& name,
+                                                         const std::string& suite) {
   const std::size_t colons = name.rfind("::");
   if (colons == std::string::npos || colons == 0) return {suite, name};
   return {name.substr(0, colons), name.substr(colons + 2)};
@@ -69,7 +69,7 @@ std::string junit_document(const RunRecords& records) {
   std::string cases;
   for (const CheckTally& tally : tallies) {
     const CheckRecord& record = *tally.shown;
-    const auto [class_name, test_name] = junit_case_name(record.name, records.suite);
+    const auto [class_name, test_name] = supervised_case_name(record.name, records.suite);
     cases += "<testcase classname=\"" + xml_attribute_escape(class_name) + "\" name=\"" +
              xml_attribute_escape(test_name) + "\" time=\"" + seconds_text(record.duration()) +
              "\">";

@@ -15,8 +15,12 @@ namespace velk::ci {
 // error or skipped element, where CI tools show it with the message.
 std::string junit_document(const RunRecords& records);
 
-// "a::b::c" is class "a::b", test "c"; a name without "::" is class `suite`.
-std::pair<std::string, std::string> junit_case_name(const std::string& name,
-                                                    const std::string& suite);
+// The class and test name of a supervised check's case: "a::b::c" is class "a::b", test "c",
+// split at the last "::"; a name without one (or with one only at its start) is class `suite`.
+// Not the runner's own rule for its JUnit report: that one also names checks by their kind,
+// which velk-ci's listing does not tell, and gives plain names the class "crate". Its documents
+// are read by the same tools, which group by class, so a plain name goes under the suite here.
+std::pair<std::string, std::string> supervised_case_name(const std::string& name,
+                                                         const std::string& suite);
 
 }  // namespace velk::ci

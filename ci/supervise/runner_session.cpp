@@ -7,6 +7,7 @@
 #include "ci/protocol/event_lines.h"
 #include "ci/supervise/bounded_text.h"
 #include "ci/supervise/interruption.h"
+#include "runner/support/exit_status.h"
 
 namespace velk::ci {
 namespace {
@@ -206,7 +207,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   take();
   const bool finished = reader.suite_finished();
   kill(SessionEnd::Kind::Died, "");
-  const bool normal_status = end.exit.exited_with(0) || end.exit.exited_with(101);
+  const bool normal_status = end.exit.exited_with(0) || end.exit.exited_with(kFailureExitStatus);
   if (finished && normal_status) end.kind = SessionEnd::Kind::Finished;
   return end;
 }

@@ -1,9 +1,11 @@
 #include "ci/supervise/runner_verdict.h"
 
+#include "runner/support/exit_status.h"
+
 namespace velk::ci {
 
 std::string status_fault(const SessionEnd& end) {
-  if (end.exit.exited_with(101) && end.failed_results == 0) {
+  if (end.exit.exited_with(kFailureExitStatus) && end.failed_results == 0) {
     return "the runner ended (exit status 101) though every check it reported passed";
   }
   if (end.exit.exited_with(0) && end.failed_results > 0) {

@@ -70,9 +70,12 @@ TEST(JunitDocument, AMeasuredBenchmarkIsAPassingCase) {
 }
 
 TEST(JunitCaseName, SplitsAtTheLastPathSeparator) {
-  EXPECT_EQ(junit_case_name("a::b::c", "s"), (std::pair<std::string, std::string>{"a::b", "c"}));
-  EXPECT_EQ(junit_case_name("plain", "s"), (std::pair<std::string, std::string>{"s", "plain"}));
-  EXPECT_EQ(junit_case_name("::lead", "s"), (std::pair<std::string, std::string>{"s", "::lead"}));
+  EXPECT_EQ(supervised_case_name("a::b::c", "s"),
+            (std::pair<std::string, std::string>{"a::b", "c"}));
+  EXPECT_EQ(supervised_case_name("plain", "s"),
+            (std::pair<std::string, std::string>{"s", "plain"}));
+  EXPECT_EQ(supervised_case_name("::lead", "s"),
+            (std::pair<std::string, std::string>{"s", "::lead"}));
 }
 
 }  // namespace
