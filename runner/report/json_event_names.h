@@ -5,7 +5,7 @@
 // The words of the JSON event stream: the runner's writer spells its lines with these, and
 // velk-ci's reader looks for the same ones, so that neither end can rename a member or an event
 // without the other. Changing one changes a format that programs read: the end-to-end tests pin
-// the bytes.
+// the bytes, and cmake/VelkAddChecks.cmake reads a listed check's type, event, name and ignore.
 namespace velk::json_key {
 
 // Every line.
