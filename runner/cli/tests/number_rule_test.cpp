@@ -40,6 +40,24 @@ TEST(NumberRuleTest, ReadsDigitsWithOptionalPlusAndReportsTheFirstProblem) {
   }
 }
 
+TEST(NumberRuleTest, DigitsAloneRefuseASign) {
+  const ReadCase cases[] = {
+      {"4", std::uint64_t{4}},
+      {"007", std::uint64_t{7}},
+      {"18446744073709551615", std::uint64_t{18446744073709551615u}},
+      {"+4", NumberError::InvalidDigit},
+      {"+", NumberError::InvalidDigit},
+      {"-1", NumberError::InvalidDigit},
+      {"", NumberError::Empty},
+      {"18446744073709551616", NumberError::TooLarge},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(read_digits(c.text), c.expected) << "text: \"" << c.text << "\"";
+  }
+  EXPECT_EQ(read_digits("1000001", 1000000),
+            (std::variant<std::uint64_t, NumberError>(NumberError::TooLarge)));
+}
+
 TEST(NumberRuleTest, HonoursASmallerMaximum) {
   EXPECT_EQ(read_number("255", 255), (std::variant<std::uint64_t, NumberError>(255u)));
   EXPECT_EQ(read_number("256", 255),
