@@ -10,12 +10,12 @@ import unittest
 
 from ci_harness import binary
 from discovery import generate_tests
-from fixture_facts import SUITE_NAMES
+from fixture_facts import DOC_NAME, SUITE_NAMES, SUITE_RESULTS
 from harness import E2ETestCase, FIXTURES
 
-IGNORED = {"fixture::ignored", "fixture::ignored_slow"}
-LABELS = {"fixture::bench_sum": "benchmark",
-          "src/lib.cpp - SiglipVisionConfig (line 12)": "doc_example"}
+IGNORED = {name for name, _, word in SUITE_RESULTS if word.startswith("ignored")}
+# The suite's one benchmark comes last.
+LABELS = {SUITE_NAMES[-1]: "benchmark", DOC_NAME: "doc_example"}
 
 
 class FromARealListing(E2ETestCase):
