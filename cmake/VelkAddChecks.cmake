@@ -95,6 +95,9 @@ foreach(line IN LISTS lines)
   string(REPLACE "<VELK_OPEN>" "[" line "${line}")
   string(REPLACE "<VELK_CLOSE>" "]" line "${line}")
   string(REPLACE "<VELK_SEMICOLON>" ";" line "${line}")
+  # The members of a listed check that the runner's JSON writer names in
+  # runner/report/json_event_names.h; tests/e2e/test_check_discovery.py runs this script on a real
+  # listing, so that renaming one there cannot go unnoticed here.
   string(JSON event ERROR_VARIABLE no_event GET "${line}" event)
   if(no_event OR NOT event STREQUAL "discovered")
     continue()

@@ -14,6 +14,7 @@
 #include "ci/protocol/hang_answer.h"
 #include "ci/protocol/listing.h"
 #include "ci/protocol/runner_event.h"
+#include "runner/report/json_event_names.h"
 #include "runner/report/json_line.h"
 #include "runner/support/utf8.h"
 
@@ -34,36 +35,36 @@ void require(bool condition) {
 void result_line_reads_back(std::string_view name, std::string_view output,
                             std::string_view message) {
   std::string line = velk::JsonLine()
-                         .string("type", "test")
-                         .string("name", name)
-                         .string("event", "failed")
-                         .text("stdout", output)
-                         .string("message", message)
+                         .string(velk::json_key::kType, velk::json_type::kTest)
+                         .string(velk::json_key::kName, name)
+                         .string(velk::json_key::kEvent, velk::json_event::kFailed)
+                         .text(velk::json_key::kStdout, output)
+                         .string(velk::json_key::kMessage, message)
                          .finish();
   line.pop_back();  // the line feed, which the stream's reader splits off
   const auto event = velk::ci::parse_runner_event(line);
   require(event.has_value());
   const auto* finished = std::get_if<velk::ci::CheckFinished>(&*event);
   require(finished != nullptr);
-  require(finished->name == name && finished->event == "failed");
+  require(finished->name == name && finished->event == velk::json_event::kFailed);
   require(finished->output == velk::utf8_lossy(output) && finished->message == message);
 }
 
 // A listing of one check, read back.
 void listing_reads_back(std::string_view name, std::string_view file) {
   std::string listing = velk::JsonLine()
-                            .string("type", "test")
-                            .string("event", "discovered")
-                            .string("name", name)
-                            .flag("ignore", true)
-                            .string("ignore_message", file)
-                            .string("source_path", file)
-                            .count("start_line", 12)
+                            .string(velk::json_key::kType, velk::json_type::kTest)
+                            .string(velk::json_key::kEvent, velk::json_event::kDiscovered)
+                            .string(velk::json_key::kName, name)
+                            .flag(velk::json_key::kIgnore, true)
+                            .string(velk::json_key::kIgnoreMessage, file)
+                            .string(velk::json_key::kSourcePath, file)
+                            .count(velk::json_key::kStartLine, 12)
                             .finish();
   listing += velk::JsonLine()
-                 .string("type", "suite")
-                 .string("event", "completed")
-                 .count("tests", 1)
+                 .string(velk::json_key::kType, velk::json_type::kSuite)
+                 .string(velk::json_key::kEvent, velk::json_event::kCompleted)
+                 .count(velk::json_key::kTests, 1)
                  .finish();
   const velk::ci::Listing read = velk::ci::read_listing(listing);
   require(read.completed && read.checks.size() == 1);

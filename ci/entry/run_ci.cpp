@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -22,6 +21,7 @@
 #include "ci/supervise/child_process.h"
 #include "ci/supervise/interruption.h"
 #include "ci/supervise/supervisor.h"
+#include "runner/support/environment.h"
 
 namespace velk::ci {
 namespace {
@@ -29,12 +29,6 @@ namespace {
 // The runner's JSON stream is an unstable option, which it takes only with this variable set.
 const std::vector<std::string> kRunnerEnv{"VELK_ALLOW_UNSTABLE=1"};
 const std::vector<std::string> kJsonArgs{"-Z", "unstable-options", "--format", "json"};
-
-std::optional<std::string> environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "error: %s\n", message.c_str());
@@ -99,7 +93,7 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
 // written (each says why on standard error).
 bool write_report_files(const CiOptions& options, const RunRecords& records) {
   const std::optional<std::string> junit_path =
-      options.junit ? options.junit : environment("XML_OUTPUT_FILE");
+      options.junit ? options.junit : process_variable("XML_OUTPUT_FILE");
   bool written = true;
   if (junit_path && !JunitFile(*junit_path).write(records)) written = false;
   if (options.html && !HtmlReportFile(*options.html).write(records)) written = false;
@@ -127,13 +121,13 @@ int run_ci(std::span<const std::string> args) {
   }
 
   // Bazel reads a run that leaves this file behind as one that ended early.
-  const std::optional<std::string> premature = environment("TEST_PREMATURE_EXIT_FILE");
+  const std::optional<std::string> premature = process_variable("TEST_PREMATURE_EXIT_FILE");
   if (premature) touch(*premature);
 
-  const ShardChoice shard = choose_shard(options.shard, environment);
+  const ShardChoice shard = choose_shard(options.shard, process_variable);
   if (!shard.shard) return fail(shard.error);
   // Bazel learns from this file that the test understood its sharding variables.
-  if (const auto status_file = environment("TEST_SHARD_STATUS_FILE")) {
+  if (const auto status_file = process_variable("TEST_SHARD_STATUS_FILE")) {
     if (!touch(*status_file)) return fail("cannot touch TEST_SHARD_STATUS_FILE " + *status_file);
   }
 
@@ -175,7 +169,7 @@ int run_ci(std::span<const std::string> args) {
                               runner_args.run.end());
   settings.env = kRunnerEnv;
   settings.timeout = options.timeout;
-  const RunDeadline deadline = run_deadline(environment("TEST_TIMEOUT"), started);
+  const RunDeadline deadline = run_deadline(process_variable("TEST_TIMEOUT"), started);
   if (!deadline.error.empty()) return fail(deadline.error);
   settings.run_deadline = deadline.at;
   settings.run_deadline_reason = deadline.reason;

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <variant>
+
+#include "runner/cli/long_option.h"
+#include "runner/cli/number_rule.h"
 
 namespace velk::ci {
 namespace {
@@ -106,11 +110,9 @@ const OptionRow* find_option(std::string_view name) {
 }  // namespace
 
 std::optional<std::uint64_t> parse_count(std::string_view text) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const std::variant<std::uint64_t, NumberError> number = read_digits(text);
+  if (const auto* value = std::get_if<std::uint64_t>(&number)) return *value;
+  return std::nullopt;
 }
 
 std::optional<Shard> parse_shard(std::string_view text) {
@@ -136,12 +138,7 @@ ParsedOptions parse_ci_options(std::span<const std::string> args) {
       return {std::nullopt, "unexpected `" + std::string(arg) +
                                 "`: the runner and its arguments come after `--`"};
     }
-    std::string_view name = arg.substr(2);
-    std::optional<std::string_view> value;
-    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
+    auto [name, value] = split_long_option(arg.substr(2));
     const OptionRow* row = find_option(name);
     if (row == nullptr) return {std::nullopt, "unknown option `--" + std::string(name) + "`"};
     for (const std::string_view earlier : seen) {

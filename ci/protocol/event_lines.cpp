@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runner/report/json_event_names.h"
+
 namespace velk::ci {
 namespace {
 
@@ -14,11 +16,12 @@ std::size_t EventLineSplitter::scan(std::size_t line_start) {
   const std::size_t newline = buffer_.find('\n', scanned_);
   const std::size_t end = newline == std::string::npos ? buffer_.size() : newline;
   // An event start may straddle the previous scan's end: look again at its last few bytes.
-  std::size_t from = std::max(line_start, scanned_ - std::min(scanned_, kEventStart.size() - 1));
+  std::size_t from =
+      std::max(line_start, scanned_ - std::min(scanned_, kEventLineStart.size() - 1));
   if (event_start_ != std::string::npos) from = std::max(from, event_start_ + 1);
   const std::string_view line(buffer_.data(), end);
-  for (std::size_t at = line.find(kEventStart, from); at != std::string_view::npos;
-       at = line.find(kEventStart, at + 1)) {
+  for (std::size_t at = line.find(kEventLineStart, from); at != std::string_view::npos;
+       at = line.find(kEventLineStart, at + 1)) {
     event_start_ = at;
   }
   scanned_ = end;
@@ -46,7 +49,8 @@ void EventLineSplitter::feed(std::string_view data, Sink& sink) {
   // without one, all but the bytes that may begin one.
   std::size_t keep = event_start_;
   if (keep == std::string::npos) {
-    keep = std::max(line_start, buffer_.size() - std::min(buffer_.size(), kEventStart.size() - 1));
+    keep =
+        std::max(line_start, buffer_.size() - std::min(buffer_.size(), kEventLineStart.size() - 1));
   }
   if (keep > line_start) {
     sink.output(std::string_view(buffer_.data() + line_start, keep - line_start));

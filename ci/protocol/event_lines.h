@@ -12,8 +12,7 @@ namespace velk::ci {
 // they never stand inside an event, and an event runs from its opening `{ "type": ` to the end of
 // its line. The event of a line therefore starts at the line's last `{ "type": `: inside an
 // event, every quote of a string is escaped.
-inline constexpr std::string_view kEventStart = "{ \"type\": ";
-
+//
 // Splits the output as it arrives, in one pass over each byte, holding back only what may still
 // be an event: the current line from its last `{ "type": ` on (or the few bytes that may begin
 // one). Everything else goes out as soon as it is seen.

@@ -22,14 +22,20 @@ struct ListedCheck {
 
 struct ListingCompleted {
   unsigned long long total = 0;
+
+  friend bool operator==(const ListingCompleted&, const ListingCompleted&) = default;
 };
 
 struct SuiteStarted {
   unsigned long long test_count = 0;
+
+  friend bool operator==(const SuiteStarted&, const SuiteStarted&) = default;
 };
 
 struct CheckStarted {
   std::string name;
+
+  friend bool operator==(const CheckStarted&, const CheckStarted&) = default;
 };
 
 // A finished check: the runner's "ok", "failed" or "ignored" (Passed, Failed, Ignored), or a
@@ -39,6 +45,8 @@ struct CheckFinished {
   CheckOutcome outcome = CheckOutcome::Passed;
   std::string output;
   std::string message;  // the failure message, the ignore message, or "time limit exceeded"
+
+  friend bool operator==(const CheckFinished&, const CheckFinished&) = default;
 };
 
 // A thread a check started failed after the check's result was reported: the result stands in
@@ -47,15 +55,21 @@ struct LateFailure {
   std::string name;
   std::string message;
   std::string output;  // what the thread printed since the result (capture on)
+
+  friend bool operator==(const LateFailure&, const LateFailure&) = default;
 };
 
 struct SuiteFinished {
   bool ok = false;
+
+  friend bool operator==(const SuiteFinished&, const SuiteFinished&) = default;
 };
 
 // Lines of the event stream that matter here; any other JSON object the runner writes (such as
 // the long-running warning, which the supervisor's own timeout replaces) is `OtherEvent`.
-struct OtherEvent {};
+struct OtherEvent {
+  friend bool operator==(const OtherEvent&, const OtherEvent&) = default;
+};
 
 using RunnerEvent = std::variant<OtherEvent, ListedCheck, ListingCompleted, SuiteStarted,
                                  CheckStarted, CheckFinished, LateFailure, SuiteFinished>;

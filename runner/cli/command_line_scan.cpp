@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "runner/cli/long_option.h"
+
 namespace velk {
 namespace {
 
@@ -64,11 +66,7 @@ class Scanner {
 
  private:
   std::optional<CommandLineError> long_option(std::string_view body) {
-    const std::size_t equals = body.find('=');
-    const std::string_view name = body.substr(0, equals);
-    std::optional<std::string_view> attached;
-    if (equals != std::string_view::npos) attached = body.substr(equals + 1);
-
+    const auto [name, attached] = split_long_option(body);
     const OptionSpec* spec = name.size() == 1
                                  ? find_short_option(static_cast<unsigned char>(name[0]))
                                  : find_long_option(name);

@@ -15,12 +15,16 @@ std::string_view number_error_reason(NumberError error) {
 }
 
 std::variant<std::uint64_t, NumberError> read_number(std::string_view text, std::uint64_t max) {
-  if (text.empty()) return NumberError::Empty;
-  if (text.front() == '+') {
+  if (text.starts_with('+')) {
     text.remove_prefix(1);
     // A lone "+" has no digit at all, which reads as a bad digit rather than as an empty text.
     if (text.empty()) return NumberError::InvalidDigit;
   }
+  return read_digits(text, max);
+}
+
+std::variant<std::uint64_t, NumberError> read_digits(std::string_view text, std::uint64_t max) {
+  if (text.empty()) return NumberError::Empty;
   std::uint64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return NumberError::InvalidDigit;

@@ -18,4 +18,9 @@ std::string_view number_error_reason(NumberError error);
 std::variant<std::uint64_t, NumberError> read_number(
     std::string_view text, std::uint64_t max = std::numeric_limits<std::uint64_t>::max());
 
+// The same without the sign: one or more ASCII digits and nothing else, at most `max`. For
+// counts that velk-ci reads, where a "+" is refused.
+std::variant<std::uint64_t, NumberError> read_digits(
+    std::string_view text, std::uint64_t max = std::numeric_limits<std::uint64_t>::max());
+
 }  // namespace velk

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runner/report/json_event_names.h"
 #include "runner/report/json_line.h"
 
 namespace velk {
@@ -12,22 +13,22 @@ namespace {
 std::string bench_line(const CheckResult& result) {
   const BenchSamples& samples = result.outcome.bench;
   JsonLine line;
-  line.string("type", "bench")
-      .string("name", result.descriptor.name)
-      .number("median", samples.median)
-      .number("deviation", samples.deviation);
-  if (samples.mb_per_second != 0) line.count("mib_per_second", samples.mb_per_second);
+  line.string(json_key::kType, json_type::kBench)
+      .string(json_key::kName, result.descriptor.name)
+      .number(json_key::kMedian, samples.median)
+      .number(json_key::kDeviation, samples.deviation);
+  if (samples.mb_per_second != 0) line.count(json_key::kMibPerSecond, samples.mb_per_second);
   return line.finish();
 }
 
 std::string_view result_event(TestOutcome::Kind kind) {
   switch (kind) {
     case TestOutcome::Kind::Ok:
-      return "ok";
+      return json_event::kOk;
     case TestOutcome::Kind::Ignored:
-      return "ignored";
+      return json_event::kIgnored;
     default:
-      return "failed";
+      return json_event::kFailed;
   }
 }
 
@@ -39,55 +40,60 @@ void JsonReportWriter::write_line(const std::string& line) {
 }
 
 void JsonReportWriter::listing_started() {
-  write_line(JsonLine().string("type", "suite").string("event", "discovery").finish());
+  write_line(JsonLine()
+                 .string(json_key::kType, json_type::kSuite)
+                 .string(json_key::kEvent, json_event::kDiscovery)
+                 .finish());
 }
 
 void JsonReportWriter::check_listed(const TestDescriptor& check, std::string_view kind_word) {
   write_line(JsonLine()
-                 .string("type", kind_word)
-                 .string("event", "discovered")
-                 .string("name", check.name)
-                 .flag("ignore", check.ignore)
-                 .string("ignore_message", check.ignore_message.value_or(""))
-                 .string("source_path", check.source_path)
-                 .count("start_line", check.start_line)
-                 .count("start_col", check.start_col)
-                 .count("end_line", check.end_line)
-                 .count("end_col", check.end_col)
+                 .string(json_key::kType, kind_word)
+                 .string(json_key::kEvent, json_event::kDiscovered)
+                 .string(json_key::kName, check.name)
+                 .flag(json_key::kIgnore, check.ignore)
+                 .string(json_key::kIgnoreMessage, check.ignore_message.value_or(""))
+                 .string(json_key::kSourcePath, check.source_path)
+                 .count(json_key::kStartLine, check.start_line)
+                 .count(json_key::kStartCol, check.start_col)
+                 .count(json_key::kEndLine, check.end_line)
+                 .count(json_key::kEndCol, check.end_col)
                  .finish());
 }
 
 void JsonReportWriter::listing_finished(const ListingCounts& counts) {
   write_line(JsonLine()
-                 .string("type", "suite")
-                 .string("event", "completed")
-                 .count("tests", counts.tests)
-                 .count("benchmarks", counts.benchmarks)
-                 .count("total", counts.total())
-                 .count("ignored", counts.ignored)
+                 .string(json_key::kType, json_type::kSuite)
+                 .string(json_key::kEvent, json_event::kCompleted)
+                 .count(json_key::kTests, counts.tests)
+                 .count(json_key::kBenchmarks, counts.benchmarks)
+                 .count(json_key::kTotal, counts.total())
+                 .count(json_key::kIgnored, counts.ignored)
                  .finish());
 }
 
 void JsonReportWriter::run_started(std::size_t count, std::optional<std::uint64_t> shuffle_seed) {
   JsonLine line;
-  line.string("type", "suite").string("event", "started").count("test_count", count);
-  if (shuffle_seed) line.count("shuffle_seed", *shuffle_seed);
+  line.string(json_key::kType, json_type::kSuite)
+      .string(json_key::kEvent, json_event::kStarted)
+      .count(json_key::kTestCount, count);
+  if (shuffle_seed) line.count(json_key::kShuffleSeed, *shuffle_seed);
   write_line(line.finish());
 }
 
 void JsonReportWriter::check_started(const TestDescriptor& check) {
   write_line(JsonLine()
-                 .string("type", "test")
-                 .string("event", "started")
-                 .string("name", check.name)
+                 .string(json_key::kType, json_type::kTest)
+                 .string(json_key::kEvent, json_event::kStarted)
+                 .string(json_key::kName, check.name)
                  .finish());
 }
 
 void JsonReportWriter::check_still_running(const TestDescriptor& check) {
   write_line(JsonLine()
-                 .string("type", "test")
-                 .string("event", "timeout")
-                 .string("name", check.name)
+                 .string(json_key::kType, json_type::kTest)
+                 .string(json_key::kEvent, json_event::kTimeout)
+                 .string(json_key::kName, check.name)
                  .finish());
 }
 
@@ -102,29 +108,29 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
   std::optional<std::pair<std::string_view, std::string_view>> last_member;
   switch (outcome.kind) {
     case TestOutcome::Kind::FailureWithMessage:
-      last_member.emplace("message", outcome.message);
+      last_member.emplace(json_key::kMessage, outcome.message);
       break;
     case TestOutcome::Kind::TimeLimitExceeded:
-      last_member.emplace("reason", "time limit exceeded");
+      last_member.emplace(json_key::kReason, kTimeLimitReason);
       break;
     case TestOutcome::Kind::Ignored:
       if (result.descriptor.ignore_message) {
-        last_member.emplace("message", *result.descriptor.ignore_message);
+        last_member.emplace(json_key::kMessage, *result.descriptor.ignore_message);
       }
       break;
     default:
       break;
   }
   JsonLine line;
-  line.string("type", "test")
-      .string("name", result.descriptor.name)
-      .string("event", result_event(outcome.kind));
-  if (result.exec_time) line.seconds("exec_time", *result.exec_time);
+  line.string(json_key::kType, json_type::kTest)
+      .string(json_key::kName, result.descriptor.name)
+      .string(json_key::kEvent, result_event(outcome.kind));
+  if (result.exec_time) line.seconds(json_key::kExecTime, *result.exec_time);
   const bool show = show_output_ || outcome.kind != TestOutcome::Kind::Ok;
   if (show && !result.output.empty()) {
-    std::size_t more = JsonLine::text_size("stdout", result.output);
+    std::size_t more = JsonLine::text_size(json_key::kStdout, result.output);
     if (last_member) more += JsonLine::string_size(last_member->first, last_member->second);
-    line.reserve(more).text("stdout", result.output);
+    line.reserve(more).text(json_key::kStdout, result.output);
   }
   if (last_member) line.string(last_member->first, last_member->second);
   write_line(line.finish());
@@ -135,24 +141,26 @@ bool JsonReportWriter::run_finished(const RunCounters& counters) {
   // line of its own, which fails the suite.
   for (const LateFault& fault : counters.late_faults) {
     JsonLine late;
-    late.string("type", "test").string("name", fault.check).string("event", "late_failure");
+    late.string(json_key::kType, json_type::kTest)
+        .string(json_key::kName, fault.check)
+        .string(json_key::kEvent, json_event::kLateFailure);
     if (!fault.output.empty()) {
-      late.reserve(JsonLine::text_size("stdout", fault.output) +
-                   JsonLine::string_size("message", fault.message))
-          .text("stdout", fault.output);
+      late.reserve(JsonLine::text_size(json_key::kStdout, fault.output) +
+                   JsonLine::string_size(json_key::kMessage, fault.message))
+          .text(json_key::kStdout, fault.output);
     }
-    write_line(late.string("message", fault.message).finish());
+    write_line(late.string(json_key::kMessage, fault.message).finish());
   }
   const bool passed = counters.run_passed();
   JsonLine line;
-  line.string("type", "suite")
-      .string("event", passed ? "ok" : "failed")
-      .count("passed", counters.passed)
-      .count("failed", counters.failed)
-      .count("ignored", counters.ignored)
-      .count("measured", counters.measured)
-      .count("filtered_out", counters.filtered_out);
-  if (counters.elapsed) line.seconds("exec_time", *counters.elapsed);
+  line.string(json_key::kType, json_type::kSuite)
+      .string(json_key::kEvent, passed ? json_event::kOk : json_event::kFailed)
+      .count(json_key::kPassed, counters.passed)
+      .count(json_key::kFailed, counters.failed)
+      .count(json_key::kIgnored, counters.ignored)
+      .count(json_key::kMeasured, counters.measured)
+      .count(json_key::kFilteredOut, counters.filtered_out);
+  if (counters.elapsed) line.seconds(json_key::kExecTime, *counters.elapsed);
   write_line(line.finish());
   return passed;
 }

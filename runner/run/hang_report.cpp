@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "runner/platform/stack_sample.h"
 #include "runner/support/backtrace.h"
+#include "runner/support/environment.h"
 
 namespace velk {
 namespace {
@@ -40,9 +40,9 @@ std::atomic<bool> g_reporting{false};
 
 // The descriptor the supervisor named, or nothing when it named none this process can use.
 std::optional<int> requested_descriptor() {
-  const char* value = std::getenv(std::string(kVariable).c_str());
-  if (value == nullptr) return std::nullopt;
-  const std::string_view text(value);
+  const std::optional<std::string> value = process_variable(kVariable);
+  if (!value) return std::nullopt;
+  const std::string_view text(*value);
   int fd = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
   if (error != std::errc() || end != text.data() + text.size() || fd < 3) return std::nullopt;

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "runner/support/environment.h"
 
 #if VELK_HAVE_LIBBACKTRACE
 #include <backtrace.h>
@@ -296,9 +300,9 @@ std::vector<BacktraceFrame> frames_at(std::span<const std::uintptr_t> pcs) {
 }
 
 BacktraceStyle backtrace_style_from_environment() {
-  const char* value = std::getenv("VELK_BACKTRACE");
-  if (value == nullptr || std::string_view(value) == "0") return BacktraceStyle::Off;
-  if (std::string_view(value) == "full") return BacktraceStyle::Full;
+  const std::optional<std::string> value = process_variable("VELK_BACKTRACE");
+  if (!value || *value == "0") return BacktraceStyle::Off;
+  if (*value == "full") return BacktraceStyle::Full;
   return BacktraceStyle::Short;
 }
 

@@ -12,10 +12,14 @@ std::optional<std::string> Environment::text(std::string_view name) const {
   return value;
 }
 
-std::optional<std::string> ProcessEnvironment::raw(std::string_view name) const {
+std::optional<std::string> process_variable(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::optional<std::string> ProcessEnvironment::raw(std::string_view name) const {
+  return process_variable(name);
 }
 
 std::optional<std::string> MapEnvironment::raw(std::string_view name) const {

@@ -7,6 +7,10 @@
 
 namespace velk {
 
+// The raw bytes of the process's environment variable `name`, or nothing when it is not set. The
+// one place the process environment is read, by the runner and velk-ci alike.
+std::optional<std::string> process_variable(std::string_view name);
+
 // Read access to environment variables, so that the code that interprets them can be tested
 // without touching the process environment.
 class Environment {

@@ -1,14 +1,14 @@
 """Checks whose names look like options run by exactly their names, under velk-ci and under the
 CTest tests that velk_discover_checks generates, one at a time and in batches."""
 
-import os
 import re
 import subprocess
 import tempfile
 import unittest
 
 from ci_harness import binary, run_ci
-from harness import E2ETestCase, SOURCE_DIR, lines
+from discovery import generate_tests
+from harness import E2ETestCase, lines
 
 NAMES = "velk-fixture-option-names"
 RUN = ["--include-ignored", "--skip", "-q", "--test-threads", "--", "names::plain"]
@@ -37,18 +37,9 @@ class UnderDiscoveredCTestTests(E2ETestCase):
         """[(test name, verdict, [(check, outcome) its process reported])] in test order, after
         generating the tests from the listing and running them all."""
         with tempfile.TemporaryDirectory() as folder:
-            subprocess.run(
-                # One thread, so that a batch reports its checks in order; the extra arguments
-                # stand before the names.
-                ["cmake", f"-DTEST_EXECUTABLE={binary(NAMES)}",
-                 "-DTEST_EXTRA_ARGS=--test-threads<VELK_SEMICOLON>1",
-                 "-DTEST_TIMEOUT=60", f"-DTEST_BATCH_SIZE={batch_size}", "-DTEST_PREFIX=",
-                 f"-DTEST_WORKING_DIRECTORY={folder}", "-DDISCOVERY_TIMEOUT=30",
-                 f"-DCTEST_FILE={folder}/checks.cmake",
-                 "-P", os.path.join(SOURCE_DIR, "cmake/VelkAddChecks.cmake")],
-                check=True, capture_output=True, timeout=60)
-            with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as testfile:
-                testfile.write(f'include("{folder}/checks.cmake")\n')
+            # One thread, so that a batch reports its checks in order; the extra arguments stand
+            # before the names.
+            generate_tests(binary(NAMES), folder, batch_size, ["--test-threads", "1"])
             ctest = subprocess.run(["ctest", "--test-dir", folder, "-V"], capture_output=True,
                                    timeout=120, text=True)
         reported = {}

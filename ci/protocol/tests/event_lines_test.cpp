@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/report/json_event_names.h"
+
 namespace velk::ci {
 namespace {
 
@@ -81,7 +83,7 @@ TEST(EventLineSplitter, HoldsBackOnlyWhatMayStillBeAnEvent) {
     splitter.feed(chunk, recorder);
     given += chunk.size();
     ASSERT_EQ(recorder.pieces.size(), 1u);
-    EXPECT_GE(recorder.pieces[0].size() - 4, given - (kEventStart.size() - 1));
+    EXPECT_GE(recorder.pieces[0].size() - 4, given - (kEventLineStart.size() - 1));
   }
   splitter.feed("{ \"type\": \"test\"", recorder);
   splitter.feed(std::string(1000, 'y'), recorder);

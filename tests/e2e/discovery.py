@@ -1,0 +1,24 @@
+"""Generating CTest tests from a runner's JSON listing with cmake/VelkAddChecks.cmake, as
+velk_discover_checks does after a build."""
+
+import os
+import subprocess
+
+from harness import SOURCE_DIR
+
+
+def generate_tests(executable, folder, batch_size, extra_args=()):
+    """Runs the discovery script on `executable` and makes `folder` a CTest folder holding the
+    tests it generated, each running with `extra_args` in `folder`."""
+    generated = subprocess.run(
+        ["cmake", f"-DTEST_EXECUTABLE={executable}",
+         "-DTEST_EXTRA_ARGS=" + "<VELK_SEMICOLON>".join(extra_args),
+         "-DTEST_TIMEOUT=60", f"-DTEST_BATCH_SIZE={batch_size}", "-DTEST_PREFIX=",
+         f"-DTEST_WORKING_DIRECTORY={folder}", "-DDISCOVERY_TIMEOUT=30",
+         f"-DCTEST_FILE={folder}/checks.cmake",
+         "-P", os.path.join(SOURCE_DIR, "cmake/VelkAddChecks.cmake")],
+        capture_output=True, timeout=60, text=True)
+    if generated.returncode != 0:
+        raise AssertionError(f"the discovery script failed:\n{generated.stderr}")
+    with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as testfile:
+        testfile.write(f'include("{folder}/checks.cmake")\n')
