@@ -46,7 +46,7 @@ void result_line_reads_back(std::string_view name, std::string_view output,
   require(event.has_value());
   const auto* finished = std::get_if<velk::ci::CheckFinished>(&*event);
   require(finished != nullptr);
-  require(finished->name == name && finished->event == velk::json_event::kFailed);
+  require(finished->name == name && finished->outcome == velk::ci::CheckOutcome::Failed);
   require(finished->output == velk::utf8_lossy(output) && finished->message == message);
 }
 
