@@ -15,8 +15,6 @@
 # ignored checks are added disabled; labels say the kind: unit, doc_example or benchmark.
 # With BATCH_SIZE n, n checks share one test (one process), named after its first and last check.
 
-set(_VELK_ADD_CHECKS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/VelkAddChecks.cmake")
-
 function(velk_discover_checks)
   cmake_parse_arguments(PARSE_ARGV 0 arg ""
     "TARGET;TIMEOUT;BATCH_SIZE;TEST_PREFIX;DISCOVERY_MODE;DISCOVERY_TIMEOUT;WORKING_DIRECTORY"
@@ -60,7 +58,7 @@ function(velk_discover_checks)
     "-DTEST_WORKING_DIRECTORY=${arg_WORKING_DIRECTORY}"
     "-DDISCOVERY_TIMEOUT=${arg_DISCOVERY_TIMEOUT}"
     "-DCTEST_FILE=${checks_file}"
-    -P "${_VELK_ADD_CHECKS_SCRIPT}")
+    -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VelkAddChecks.cmake")
 
   if(arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
     add_custom_command(TARGET ${arg_TARGET} POST_BUILD

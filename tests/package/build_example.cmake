@@ -1,5 +1,6 @@
-# Installs the runner from BUILD_DIR into WORK_DIR/prefix, configures and builds EXAMPLE_DIR
-# against it, runs its tests, and checks what discovery made of its checks.
+# Builds EXAMPLE_DIR the way a user would and runs its tests, then checks what discovery made of
+# its checks. MODE install: installs the runner from BUILD_DIR into WORK_DIR/prefix and finds it
+# there. MODE subdirectory: adds the runner's source tree (SOURCE_DIR) with add_subdirectory.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -9,10 +10,17 @@ function(run)
 endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix")
-run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${WORK_DIR}/example" -G "${GENERATOR}"
-    "-DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-    "-DCMAKE_CXX_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}")
+set(compiler_args "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+                  "-DCMAKE_CXX_COMPILER_LAUNCHER=${COMPILER_LAUNCHER}")
+if(MODE STREQUAL "subdirectory")
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/package/subdirectory" -B "${WORK_DIR}/example"
+      -G "${GENERATOR}" "-DVELK_SOURCE_DIR=${SOURCE_DIR}" "-DEXAMPLE_DIR=${EXAMPLE_DIR}"
+      ${compiler_args})
+else()
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix")
+  run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${WORK_DIR}/example" -G "${GENERATOR}"
+      "-DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix" ${compiler_args})
+endif()
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/example" -j2)
 run("${CMAKE_CTEST_COMMAND}" --test-dir "${WORK_DIR}/example" -j2 --output-on-failure)
 message(STATUS "${output}")
