@@ -11,6 +11,6 @@ function(velk_link_statically target)
     # Each function and object in a section of its own (see the root CMakeLists.txt), so that the
     # linker drops what nothing reaches: fewer pages around the code a run touches.
     target_link_options(${target} PRIVATE -static LINKER:--gc-sections)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:velk_static_thread_start>)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:velk_static_platform>)
   endif()
 endfunction()

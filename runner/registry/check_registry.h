@@ -3,7 +3,6 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "runner/registry/bencher.h"
 #include "runner/registry/kept_storage.h"
 #include "runner/registry/test_descriptor.h"
+#include "runner/support/source_location.h"
 
 namespace velk {
 
@@ -98,7 +98,7 @@ using CheckRegistry = std::span<const CheckEntry>;
 
 namespace detail {
 
-constexpr TestDescriptor describe(std::string_view name, const std::source_location& at) {
+constexpr TestDescriptor describe(std::string_view name, const SourceLocation& at) {
   TestDescriptor descriptor;
   descriptor.name = name;
   descriptor.source_path = at.file_name();
@@ -186,7 +186,7 @@ template <auto Function>
 constexpr bool kIsBenchmark = std::is_invocable_v<decltype(Function), Bencher&>;
 
 template <auto Function>
-constexpr CheckEntry declare(std::string_view name, const std::source_location& at) {
+constexpr CheckEntry declare(std::string_view name, const SourceLocation& at) {
   CheckEntry entry{describe(name, at), {}};
   if constexpr (kIsBenchmark<Function>) {
     entry.body.run_benchmark = &run_benchmark_function<Function>;
@@ -203,8 +203,7 @@ constexpr CheckEntry declare(std::string_view name, const std::source_location& 
 // Registers `fn` (no arguments; returns nothing, a status number or a BodyResult) as a check named
 // `name`. The source position defaults to the registration call.
 template <std::invocable Fn>
-CheckEntry check(std::string_view name, Fn fn,
-                 std::source_location at = std::source_location::current()) {
+CheckEntry check(std::string_view name, Fn fn, SourceLocation at = SourceLocation::current()) {
   CheckBody body;
   body.run_check = &detail::run_kept_check<Fn>;
   body.state = detail::keep_callable(std::move(fn));
@@ -213,8 +212,7 @@ CheckEntry check(std::string_view name, Fn fn,
 
 // Registers `fn` (takes a velk::Bencher&) as a benchmark named `name`.
 template <std::invocable<Bencher&> Fn>
-CheckEntry benchmark(std::string_view name, Fn fn,
-                     std::source_location at = std::source_location::current()) {
+CheckEntry benchmark(std::string_view name, Fn fn, SourceLocation at = SourceLocation::current()) {
   CheckBody body;
   body.run_benchmark = &detail::run_kept_benchmark<Fn>;
   body.state = detail::keep_callable(std::move(fn));

@@ -12,9 +12,8 @@
 // in the section that declared_checks.h reads: nothing runs at start-up to register it, nothing is
 // allocated and nothing is destroyed at exit. The source position recorded is the declaration's.
 
-#include <source_location>
-
 #include "runner/registry/declared_check.h"
+#include "runner/support/source_location.h"
 
 #define VELK_DETAIL_CAT2(a, b) a##b
 #define VELK_DETAIL_CAT(a, b) VELK_DETAIL_CAT2(a, b)
@@ -26,7 +25,7 @@
 // compiler would otherwise be free to align objects more strictly and leave gaps.
 #define VELK_DETAIL_DECLARE(record, function, name, ...)                                           \
   static constexpr ::velk::CheckEntry VELK_DETAIL_CAT(record, _whole) =                            \
-      ::velk::detail::declare<&function>(name, ::std::source_location::current()) __VA_ARGS__;     \
+      ::velk::detail::declare<&function>(name, ::velk::SourceLocation::current()) __VA_ARGS__;     \
   [[gnu::section("velk_checks"), gnu::used,                                                        \
     gnu::aligned(alignof(::velk::DeclaredCheck))]] static constinit ::velk::DeclaredCheck record = \
       ::velk::detail::compact<&function>(VELK_DETAIL_CAT(record, _whole))

@@ -140,7 +140,7 @@ std::string abort_text(const AbortMessage& message) {
                          : "aborted with a value of type `" + message.type_name + "`";
 }
 
-std::string format_location(const std::source_location& location) {
+std::string format_location(const SourceLocation& location) {
   return std::string(location.file_name()) + ":" + std::to_string(location.line()) + ":" +
          std::to_string(location.column());
 }
@@ -156,7 +156,7 @@ void write_fault_report(std::string_view message, std::string_view location,
   }
 }
 
-void abort(std::string_view message, std::source_location location) {
+void abort(std::string_view message, SourceLocation location) {
   const std::string where = format_location(location);
   if (std::uncaught_exceptions() > 0) end_uncatchable(message, where, true);
   t_last_abort_location = where;

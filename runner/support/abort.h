@@ -1,9 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "runner/support/source_location.h"
 
 namespace velk {
 
@@ -35,7 +36,7 @@ class Abort {
 // writes the runtime fault report for `location`, then throws Abort. When the abort cannot be
 // caught (another exception is unwinding), it ends the process with the abort signal instead.
 [[noreturn]] void abort(std::string_view message,
-                        std::source_location location = std::source_location::current());
+                        SourceLocation location = SourceLocation::current());
 
 // Writes the runtime fault report of an abort on the calling thread: to the thread's capture
 // buffer when it has one, else to standard error. `location` is "file:line:column".
@@ -43,7 +44,7 @@ void write_fault_report(std::string_view message, std::string_view location,
                         bool force_full_backtrace = false);
 
 // The fault report's location text for a source position.
-std::string format_location(const std::source_location& location);
+std::string format_location(const SourceLocation& location);
 
 // Turns the exception that is being handled into an abort message. An Abort gives its text, a
 // std::exception its what(), anything else its demangled type name. For exceptions other than

@@ -3,7 +3,7 @@
 namespace velk::detail {
 
 void fail_comparison(std::string_view op, std::string_view custom_message, const std::string& left,
-                     const std::string& right, const std::source_location& location) {
+                     const std::string& right, const SourceLocation& location) {
   std::string message = "assertion `left ";
   message += op;
   message += " right` failed";
@@ -15,7 +15,7 @@ void fail_comparison(std::string_view op, std::string_view custom_message, const
   abort(message, location);
 }
 
-void fail_assertion(std::string_view custom_message, const std::source_location& location) {
+void fail_assertion(std::string_view custom_message, const SourceLocation& location) {
   std::string message = "assertion failed";
   if (!custom_message.empty()) {
     message += ": ";

@@ -1,9 +1,5 @@
 #include "runner/term/terminfo_search.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -37,21 +33,6 @@ std::string lower_hex(std::uint32_t value) {
 }
 
 }  // namespace
-
-std::optional<std::string> password_database_home() {
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-         buffer.size() < (std::size_t{1} << 20)) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
-    return std::nullopt;
-  }
-  return std::string(found->pw_dir);
-}
 
 std::vector<std::string> terminfo_directories(const Environment& env,
                                               const HomeLookup& home_lookup) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/platform/password_home.h"
 #include "runner/support/environment.h"
 
 namespace velk {
@@ -14,9 +15,6 @@ namespace velk {
 // Where a home directory comes from when HOME does not give one; tests replace the password
 // database with a fixed answer.
 using HomeLookup = std::function<std::optional<std::string>()>;
-
-// The current user's home directory in the password database, or nothing.
-std::optional<std::string> password_database_home();
 
 // The directories to search for a terminal entry, in order: TERMINFO, then either the elements of
 // TERMINFO_DIRS or the home directory's .terminfo followed by the fixed system directories.

@@ -96,7 +96,7 @@ namespace velk_models {
   // check alone.
 
   std::uint64_t checked_div(std::uint64_t dividend, std::uint64_t divisor,
-                            std::source_location location) {
+                            velk::SourceLocation location) {
     if (divisor == 0) velk::abort("attempt to divide by zero", location);
     return dividend / divisor;
   }
@@ -130,11 +130,11 @@ namespace velk_models {
     }
   }
 
-  std::uint64_t patches_per_side(const SiglipVisionConfig& config, std::source_location location) {
+  std::uint64_t patches_per_side(const SiglipVisionConfig& config, velk::SourceLocation location) {
     return checked_div(config.image_size, config.patch_size, location);
   }
 
-  std::uint64_t patch_count(const SiglipVisionConfig& config, std::source_location location) {
+  std::uint64_t patch_count(const SiglipVisionConfig& config, velk::SourceLocation location) {
     return checked_pow(patches_per_side(config, location), 2);
   }
 

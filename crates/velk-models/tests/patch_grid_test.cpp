@@ -97,7 +97,8 @@ namespace velk_models {
     TEST(PowerRoutine, AbortsExactlyWhenThePowerOverflowsAndReportsItsOwnPosition) {
       for (const auto& [base, exponent] :
            {std::pair<std::uint64_t, std::uint32_t>{std::uint64_t{1} << 32, 2}, {2, 64}, {3, 41}}) {
-        const auto [message, report] = run_captured([&] { checked_pow(base, exponent); });
+        const auto [message, report] =
+            run_captured([b = base, e = exponent] { checked_pow(b, e); });
         EXPECT_EQ(message, "attempt to multiply with overflow") << base << "^" << exponent;
         EXPECT_NE(report.find("panicked at crates/velk-models/src/lib.cpp:"), std::string::npos)
             << report;

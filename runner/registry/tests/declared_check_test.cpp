@@ -14,7 +14,7 @@ void body() {}
 void measure(Bencher&) {}
 
 // Entries as declarations make them: constants, with the positions the compiler records.
-constexpr std::source_location kHere = std::source_location::current();
+constexpr SourceLocation kHere = SourceLocation::current();
 constexpr CheckEntry kPlain = detail::declare<&body>("m::plain", kHere);
 constexpr CheckEntry kBenchmark = detail::declare<&measure>("m::bench", kHere);
 constexpr CheckEntry kIgnored = detail::declare<&body>("m::ignored", kHere).ignored();

@@ -34,7 +34,7 @@ const Frames kReporting = {
 };
 
 const BacktraceFrame kAbort = {
-    "velk::abort(std::basic_string_view<char, std::char_traits<char> >, std::source_location)",
+    "velk::abort(std::basic_string_view<char, std::char_traits<char> >, velk::SourceLocation)",
     "runner/support/abort.cpp", 150};
 
 // What lies between a check's body and the runner on a check thread, down to the thread's start.
@@ -75,9 +75,9 @@ std::vector<ShortCase> short_cases() {
       kAbort,
       {"velk::detail::fail_comparison(std::basic_string_view<char, std::char_traits<char> >, "
        "std::basic_string_view<char, std::char_traits<char> >, std::string const&, std::string "
-       "const&, std::source_location const&)",
+       "const&, velk::SourceLocation const&)",
        "runner/support/assertions.cpp", 15},
-      {"void velk::assert_eq<int, int>(int const&, int const&, std::source_location)",
+      {"void velk::assert_eq<int, int>(int const&, int const&, velk::SourceLocation)",
        "runner/support/assertions.h", 24},
       {"operator()", "fixtures/fixture_suite.cpp", 35},
   };

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <source_location>
+
+#include "runner/support/source_location.h"
 
 namespace velk_models {
 
@@ -25,7 +26,7 @@ namespace velk_models {
   // Unsigned division that aborts the calling check with "attempt to divide by zero", reported
   // at `location` (by default the call), instead of trapping.
   std::uint64_t checked_div(std::uint64_t dividend, std::uint64_t divisor,
-                            std::source_location location = std::source_location::current());
+                            velk::SourceLocation location = velk::SourceLocation::current());
 
   // base to the power exponent. Aborts the calling check with "attempt to multiply with
   // overflow", reported inside this routine, exactly when the true power exceeds 2^64 - 1.
@@ -41,11 +42,11 @@ namespace velk_models {
   // patch_size aborts the calling check with "attempt to divide by zero", reported at `location`,
   // by default the caller's call.
   std::uint64_t patches_per_side(const SiglipVisionConfig& config,
-                                 std::source_location location = std::source_location::current());
+                                 velk::SourceLocation location = velk::SourceLocation::current());
 
   // All patches of the image: patches_per_side squared by the overflow-checked power routine.
   std::uint64_t patch_count(const SiglipVisionConfig& config,
-                            std::source_location location = std::source_location::current());
+                            velk::SourceLocation location = velk::SourceLocation::current());
 
   namespace tests {
     // Builds the reference configuration and requires 27 patches per side, 729 in all.
