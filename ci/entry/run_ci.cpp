@@ -14,6 +14,7 @@
 #include "ci/options/run_deadline.h"
 #include "ci/options/runner_arguments.h"
 #include "ci/options/shard_choice.h"
+#include "ci/options/test_filter.h"
 #include "ci/protocol/listing.h"
 #include "ci/report/console_report.h"
 #include "ci/report/junit_file.h"
@@ -89,6 +90,18 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
   return std::move(listing.checks);
 }
 
+// The HTML report and the trace go where the options say; under a test engine that keeps a
+// test's undeclared outputs (Bazel's TEST_UNDECLARED_OUTPUTS_DIR), there by default, so that every
+// run can be looked at afterwards.
+void place_visual_reports(CiOptions& options) {
+  if (options.html && options.trace) return;
+  const std::optional<std::string> outputs = process_variable("TEST_UNDECLARED_OUTPUTS_DIR");
+  if (!outputs || outputs->empty()) return;
+  const std::string folder = outputs->ends_with('/') ? *outputs : *outputs + "/";
+  if (!options.html) options.html = folder + "velk-report.html";
+  if (!options.trace) options.trace = folder + "velk-trace.json";
+}
+
 // Writes the report files the options and the environment ask for; false when one could not be
 // written (each says why on standard error).
 bool write_report_files(const CiOptions& options, const RunRecords& records) {
@@ -101,6 +114,9 @@ bool write_report_files(const CiOptions& options, const RunRecords& records) {
   return written;
 }
 
+// Bazel's --test_runner_fail_fast.
+bool engine_asks_fail_fast() { return process_variable("TESTBRIDGE_TEST_RUNNER_FAIL_FAST") == "1"; }
+
 }  // namespace
 
 int run_ci(std::span<const std::string> args) {
@@ -110,7 +126,7 @@ int run_ci(std::span<const std::string> args) {
   watch_for_interruption();
   const ParsedOptions parsed = parse_ci_options(args);
   if (!parsed.options) return fail(parsed.error);
-  const CiOptions& options = *parsed.options;
+  CiOptions options = *parsed.options;
   if (options.help) {
     errno = 0;
     if (std::fputs(ci_usage_text().c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
@@ -156,7 +172,15 @@ int run_ci(std::span<const std::string> args) {
     }
     return fail(error);
   }
-  const std::vector<ListedCheck> checks = pick_shard(*listed, *shard.shard);
+  // Bazel's --test_filter narrows the selection of the runner arguments; the shard is taken from
+  // what is left, so that every shard agrees on the filtered list.
+  std::vector<ListedCheck> filtered = *listed;
+  if (const auto only = process_variable("TESTBRIDGE_TEST_ONLY")) {
+    const TestFilter filter = parse_test_filter(*only);
+    std::erase_if(filtered, [&](const ListedCheck& check) { return !filter.keeps(check.name); });
+  }
+  const std::vector<ListedCheck> checks = pick_shard(filtered, *shard.shard);
+  place_visual_reports(options);
 
   SupervisorSettings settings;
   settings.suite = file_name(runner);
@@ -168,12 +192,15 @@ int run_ci(std::span<const std::string> args) {
   settings.run_command.insert(settings.run_command.end(), runner_args.run.begin(),
                               runner_args.run.end());
   settings.env = kRunnerEnv;
-  settings.timeout = options.timeout;
   const RunDeadline deadline = run_deadline(process_variable("TEST_TIMEOUT"), started);
   if (!deadline.error.empty()) return fail(deadline.error);
+  settings.timeout = options.timeout ? options.timeout : deadline.check_limit;
   settings.run_deadline = deadline.at;
   settings.run_deadline_reason = deadline.reason;
   settings.repeat = options.repeat;
+  settings.fail_fast = runner_args.fail_fast || engine_asks_fail_fast();
+  if (settings.fail_fast && !runner_args.fail_fast)
+    settings.run_command.emplace_back("--fail-fast");
   if (options.shuffle) {
     settings.shuffle_seed = options.shuffle_seed.value_or(
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -201,7 +228,15 @@ int run_ci(std::span<const std::string> args) {
     std::fprintf(stderr, "error: cannot write the console report: %s\n", std::strerror(error));
     reports_written = false;
   }
-  if (!reports_written) return kCannotRun;
+  if (!reports_written) {
+    // The checks' verdict is not the reason for this status: say so, where a reader of the
+    // console report (or of a CI log) looks last.
+    std::fprintf(stderr,
+                 "error: velk-ci ends with status %d because a report could not be "
+                 "written (see above), whatever the checks' results\n",
+                 kCannotRun);
+    return kCannotRun;
+  }
   const bool passed =
       records.runner_faults.empty() && records.stopped.empty() &&
       std::all_of(records.checks.begin(), records.checks.end(),

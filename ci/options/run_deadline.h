@@ -14,6 +14,10 @@ struct RunDeadline {
   std::optional<std::chrono::steady_clock::time_point> at;  // none without TEST_TIMEOUT
   std::string reason;  // "the test's time limit (TEST_TIMEOUT=60s) was near"
   std::string error;   // a value that is no count of seconds
+  // The time limit of each check when the command line sets none: a quarter of the engine's
+  // limit, at least a second. A check that hangs is then killed as that check's timeout, and the
+  // checks after it still run, instead of the whole run being stopped at the deadline.
+  std::optional<std::chrono::steady_clock::duration> check_limit;
 };
 
 // How long before the engine's limit velk-ci stops: a tenth of it, at least a second and at most

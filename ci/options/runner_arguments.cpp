@@ -91,6 +91,7 @@ RunnerArguments sort_runner_arguments(std::span<const std::string> args) {
     // Unknown options go to both, and the listing's runner says what is wrong with them.
     const Goes goes = option == nullptr ? Goes::Both : option->goes;
     if (name == "show-output") sorted.show_output = true;
+    if (name == "fail-fast") sorted.fail_fast = true;
     if (goes == Goes::Refused) {
       sorted.error = "`" + arg + "` cannot be passed to the runner: velk-ci runs it itself";
       return sorted;

@@ -14,6 +14,7 @@ struct RunnerArguments {
   std::vector<std::string> listing;
   std::vector<std::string> run;
   bool show_output = false;  // --show-output: the console report shows passing checks' output
+  bool fail_fast = false;    // --fail-fast: no check starts after one failed
   std::string error;         // an option velk-ci cannot pass on
 };
 

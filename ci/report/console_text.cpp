@@ -50,7 +50,10 @@ std::string run_header(std::size_t checks, const std::string& suite, Shard shard
   std::string text = "\nrunning " + plural(checks, "check") + " of " + suite;
   std::string details;
   if (shard.total > 1) {
-    details = "shard " + std::to_string(shard.index) + "/" + std::to_string(shard.total);
+    // Counted from 0 as --shard and the sharding variables count, and from 1 as Bazel's own
+    // report says it ("shard 1 of 3").
+    details = "shard " + std::to_string(shard.index) + "/" + std::to_string(shard.total) +
+              ", i.e. " + std::to_string(shard.index + 1) + " of " + std::to_string(shard.total);
   }
   if (repetitions > 1) {
     details += (details.empty() ? "" : ", ") + std::to_string(repetitions) + " times";

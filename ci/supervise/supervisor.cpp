@@ -51,6 +51,7 @@ class Repetition : public SessionListener {
       std::erase_if(pending_, [&](const std::string& name) {
         return done_.contains(name) || moved_alone_.contains(name);
       });
+      if (settings_.fail_fast && !first_failure_.empty()) stop_fast();
     }
   }
 
@@ -79,6 +80,7 @@ class Repetition : public SessionListener {
     record->message = "a thread it started failed after its result was reported: " + late.message;
     record->message_in_output = false;
     record->output += late.output;
+    note_failure(*record);
     observer_.check_finished(*record);
   }
 
@@ -87,6 +89,31 @@ class Repetition : public SessionListener {
     Clock::time_point at;
     unsigned slot = 0;
   };
+
+  // The first check that failed in any way: with fail-fast, nothing starts after it.
+  void note_failure(const CheckRecord& record) {
+    if (first_failure_.empty() && !counts_as_passing(record.outcome)) first_failure_ = record.name;
+  }
+
+  std::string fail_fast_reason() const { return "fail-fast: " + first_failure_ + " did not pass"; }
+
+  // Fail-fast after a failure: the checks that got no turn are recorded as not run, and the run
+  // (with its further repetitions) ends.
+  void stop_fast() {
+    const Clock::time_point now = Clock::now();
+    std::vector<std::string> rest(alone_.begin(), alone_.end());
+    rest.insert(rest.end(), pending_.begin(), pending_.end());
+    alone_.clear();
+    pending_.clear();
+    for (const std::string& name : rest) {
+      if (done_.contains(name)) continue;
+      CheckRecord& record = add(name, CheckOutcome::NotRun, now);
+      record.message = "not run: " + fail_fast_reason();
+      observer_.check_finished(record);
+    }
+    records_.stopped = fail_fast_reason();
+    observer_.run_stopped(records_.stopped);
+  }
 
   void run_batch(const std::vector<std::string>& command, const std::vector<std::string>& batch) {
     process_ = static_cast<unsigned>(records_.processes.size());
@@ -177,6 +204,7 @@ class Repetition : public SessionListener {
           record.message_in_output = false;
           record.output = end.raw_output;
           record.crash_report = end.stderr_text;
+          note_failure(record);
           observer_.check_finished(record);
           observer_.runner_restarted(*blame.culprit + " " + blame.message, unfinished(batch));
         } else if (!blame.suspects.empty()) {
@@ -308,7 +336,9 @@ class Repetition : public SessionListener {
     for (const std::string& name : batch) {
       if (done_.contains(name)) continue;
       CheckRecord& record = add(name, CheckOutcome::NotRun, ended);
-      record.message = why;
+      // The runner's own fail-fast leaves the rest of its batch without a result.
+      record.message =
+          settings_.fail_fast && first_failure_ != name ? "not run: " + fail_fast_reason() : why;
       record.crash_report = stderr_text;
       observer_.check_finished(record);
       any = true;
@@ -368,6 +398,7 @@ class Repetition : public SessionListener {
     record.process = process_;
     done_.insert(name);
     records_.checks.push_back(std::move(record));
+    note_failure(records_.checks.back());
     return records_.checks.back();
   }
 
@@ -387,6 +418,7 @@ class Repetition : public SessionListener {
   std::unordered_map<std::string, Start> started_;
   unsigned process_ = 0;
   std::size_t first_record_ = 0;  // where the records of the current runner process begin
+  std::string first_failure_;     // the first check of this repetition that did not pass
 };
 
 }  // namespace

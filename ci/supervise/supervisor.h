@@ -22,6 +22,8 @@ struct SupervisorSettings {
   std::optional<Clock::time_point> run_deadline;
   std::string run_deadline_reason;
   unsigned repeat = 1;
+  // No check starts after one failed, crashed or timed out; those left are recorded as not run.
+  bool fail_fast = false;
   // With --shuffle: repetition i runs with shuffle seed `shuffle_seed + i`.
   std::optional<std::uint64_t> shuffle_seed;
 };
@@ -31,7 +33,8 @@ struct SupervisorSettings {
 // run again in a new process, and checks that may have caused it run again alone first. A signal
 // to velk-ci (see interruption.h) or the run's deadline stops the run: the checks running then
 // are recorded as interrupted or timed out, the rest are left out, and `RunRecords::stopped`
-// says why.
+// says why. With fail-fast, the first failure stops the run too, and the checks that got no turn
+// are recorded as not run.
 RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
                      RunObserver& observer);
 

@@ -49,7 +49,7 @@ class Shards(E2ETestCase):
         result = run_ci("--shard", "1/2", runner=SELFTEST, env=env)
         self.assertEqual(result.status, 0)
         # One check in two shards: shard 1 holds none.
-        self.assertIn(b"running 0 checks of velk-models-selftest (shard 1/2)\n", result.stdout)
+        self.assertIn(b"running 0 checks of velk-models-selftest (shard 1/2, i.e. 2 of 2)\n", result.stdout)
 
     def test_unusable_settings_stop_before_any_check_runs(self):
         cases = [

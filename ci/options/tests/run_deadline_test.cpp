@@ -27,6 +27,13 @@ TEST(RunDeadline, ComesFromTestTimeoutLessTheMargin) {
   EXPECT_EQ(deadline.error, "");
 }
 
+TEST(RunDeadline, GivesEachCheckAQuarterOfTheLimitAtLeastASecond) {
+  EXPECT_FALSE(run_deadline(std::nullopt, {}).check_limit.has_value());
+  EXPECT_EQ(run_deadline("60", {}).check_limit, seconds(15));
+  EXPECT_EQ(run_deadline("6", {}).check_limit, milliseconds(1500));
+  EXPECT_EQ(run_deadline("2", {}).check_limit, seconds(1));
+}
+
 TEST(RunDeadline, RefusesWhatIsNoCountOfSeconds) {
   for (const char* value : {"", "0", "-5", "1.5", "ten", "99999999999"}) {
     const RunDeadline deadline = run_deadline(value, {});

@@ -12,9 +12,10 @@ using testing::run;
 
 TEST(ConsoleText, HeaderNamesTheShardAndRepetitionsOnlyWhenThereAreSome) {
   EXPECT_EQ(run_header(1, "suite", {0, 1}, 1), "\nrunning 1 check of suite\n");
-  EXPECT_EQ(run_header(9, "suite", {2, 4}, 1), "\nrunning 9 checks of suite (shard 2/4)\n");
+  EXPECT_EQ(run_header(9, "suite", {2, 4}, 1),
+            "\nrunning 9 checks of suite (shard 2/4, i.e. 3 of 4)\n");
   EXPECT_EQ(run_header(9, "suite", {2, 4}, 3),
-            "\nrunning 9 checks of suite (shard 2/4, 3 times)\n");
+            "\nrunning 9 checks of suite (shard 2/4, i.e. 3 of 4, 3 times)\n");
   EXPECT_EQ(run_header(0, "suite", {0, 1}, 2), "\nrunning 0 checks of suite (2 times)\n");
 }
 
