@@ -16,6 +16,28 @@ as each shard's test.xml.
 _VELK_CI = Label("//:velk-ci")
 _SCRIPT = Label("//bazel:velk_test.sh")
 
+# The test's own variables an argument may name ("$TEST_UNDECLARED_OUTPUTS_DIR/trace.json"):
+# Bazel would refuse such a "$" in args, so it is escaped here and velk_test.sh puts the values in
+# when the test runs. Make variables ("$(location ...)") are left to Bazel.
+_TEST_VARIABLES = [
+    "TEST_TMPDIR",
+    "TEST_UNDECLARED_OUTPUTS_DIR",
+    "TEST_SRCDIR",
+    "TEST_WORKSPACE",
+    "TEST_TARGET",
+    "TEST_SHARD_INDEX",
+    "TEST_TOTAL_SHARDS",
+]
+
+def _escape_test_variables(argument):
+    for name in _TEST_VARIABLES:
+        # Already escaped as Bazel's message advises: taken as written.
+        argument = argument.replace("$${%s}" % name, "${%s}" % name)
+        argument = argument.replace("$$%s" % name, "$%s" % name)
+        argument = argument.replace("${%s}" % name, "$${%s}" % name)
+        argument = argument.replace("$%s" % name, "$$%s" % name)
+    return argument
+
 def velk_test(name, binary, shard_count = None, ci_args = [], args = [], data = [], **kwargs):
     """Declares an sh_test that runs `binary` under velk-ci.
 
@@ -23,8 +45,11 @@ def velk_test(name, binary, shard_count = None, ci_args = [], args = [], data = 
       name: the test target's name.
       binary: the label of the check executable.
       shard_count: the number of shards Bazel splits the checks into (None: one).
-      ci_args: options for velk-ci, such as ["--timeout", "60"].
-      args: arguments for the check executable: filters and its own options.
+      ci_args: options for velk-ci, such as ["--timeout", "60"]; "$TEST_TMPDIR",
+        "$TEST_UNDECLARED_OUTPUTS_DIR" and Bazel's other test variables are replaced by their
+        values when the test runs.
+      args: arguments for the check executable: filters and its own options (the same
+        variables are replaced).
       data: further files the checks read at run time.
       **kwargs: any other attribute of a test (size, timeout, tags, env, ...).
     """
@@ -32,7 +57,9 @@ def velk_test(name, binary, shard_count = None, ci_args = [], args = [], data = 
         name = name,
         srcs = [_SCRIPT],
         data = [_VELK_CI, binary] + data,
-        args = ["$(rootpath %s)" % _VELK_CI, "$(rootpath %s)" % binary] + ci_args + ["--"] + args,
+        args = ["$(rootpath %s)" % _VELK_CI, "$(rootpath %s)" % binary] +
+               [_escape_test_variables(a) for a in ci_args] + ["--"] +
+               [_escape_test_variables(a) for a in args],
         shard_count = shard_count,
         **kwargs
     )

@@ -228,19 +228,21 @@ int run_ci(std::span<const std::string> args) {
     std::fprintf(stderr, "error: cannot write the console report: %s\n", std::strerror(error));
     reports_written = false;
   }
-  if (!reports_written) {
-    // The checks' verdict is not the reason for this status: say so, where a reader of the
-    // console report (or of a CI log) looks last.
-    std::fprintf(stderr,
-                 "error: velk-ci ends with status %d because a report could not be "
-                 "written (see above), whatever the checks' results\n",
-                 kCannotRun);
-    return kCannotRun;
-  }
   const bool passed =
       records.runner_faults.empty() && records.stopped.empty() &&
       std::all_of(records.checks.begin(), records.checks.end(),
                   [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
+  if (!reports_written) {
+    // A failed target whose checks all passed must say why, where a reader of a CI log looks
+    // last.
+    if (passed) {
+      std::fprintf(stderr,
+                   "error: the checks passed, but velk-ci ends with status %d because a report "
+                   "could not be written (see above)\n",
+                   kCannotRun);
+    }
+    return kCannotRun;
+  }
   return passed ? kAllPassed : kChecksFailed;
 }
 

@@ -28,8 +28,8 @@ RunDeadline run_deadline(const std::optional<std::string>& test_timeout,
   const std::chrono::seconds limit(*seconds);
   deadline.at = start + limit - deadline_margin(limit);
   deadline.reason = "the test's time limit (TEST_TIMEOUT=" + *test_timeout + "s) was near";
-  deadline.check_limit =
-      std::max<std::chrono::steady_clock::duration>(limit / 4, std::chrono::seconds(1));
+  deadline.check_limit = std::max<std::chrono::steady_clock::duration>(
+      std::chrono::milliseconds(limit) / 4, std::chrono::seconds(1));
   return deadline;
 }
 

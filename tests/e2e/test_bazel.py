@@ -2,10 +2,18 @@
 and runs velk_test targets with four shards each: the fixture suite, which fails, and a selection
 of its passing checks, which passes. Each shard's test.xml is the JUnit document velk-ci wrote;
 together the four hold every selected check exactly once, with its outcome. A third target, not
-sharded, holds a crashing and a hanging check.
+sharded, holds a crashing and a hanging check. Every target keeps velk-ci's HTML report and trace
+among its undeclared outputs.
 
-One Bazel invocation in a temporary workspace serves the whole module: its cold start and the
-compilation of the runner are paid once. Nothing is written into the source tree."""
+A second invocation runs the targets that need Bazel's own flags: --test_filter (one check, in
+exactly one shard), --test_runner_fail_fast (the checks after a failure not run), and a short
+--test_timeout with no --timeout of velk-ci's (the hanging check times out on its own, the check
+after it still runs).
+
+The two invocations share a temporary workspace and output root, so the runner is compiled once.
+Nothing is written into the source tree."""
+
+import zipfile
 
 import collections
 import os
@@ -77,6 +85,56 @@ velk_test(
     binary = ":declared_checks",
     shard_count = {SHARDS},
 )
+
+# Run by the second invocation only (manual: //:all leaves them out).
+velk_test(
+    name = "filtered_suite",
+    binary = "@velk//:{SUITE}",
+    shard_count = {SHARDS},
+    args = {PASSING_ARGS!r},
+    tags = ["manual"],
+)
+
+velk_test(
+    name = "fail_fast",
+    binary = "@velk//:{SUITE}",
+    args = ["--test-threads", "1"],
+    tags = ["manual"],
+)
+
+cc_binary(
+    name = "hang_checks",
+    srcs = ["hang_checks.cpp"],
+    copts = ["-std=c++20"],
+    deps = ["@velk//:main"],
+)
+
+velk_test(
+    name = "hang",
+    binary = ":hang_checks",
+    ci_args = ["--trace", "$TEST_UNDECLARED_OUTPUTS_DIR/mine.json"],
+    timeout = "short",
+    tags = ["manual"],
+)
+"""
+
+# The second invocation's flags. The filter keeps one check of filtered_suite's selection, three
+# checks of the fixture suite (two of which fail) and both of hang_checks.
+TEST_FILTER = "prints_then,fails_,user::"
+FILTERED_NAME = "fixture::prints_then_passes"
+SECOND_FLAGS = [f"--test_filter={TEST_FILTER}", "--test_runner_fail_fast", "--test_timeout=8"]
+SECOND_TARGETS = ["//:filtered_suite", "//:fail_fast", "//:hang"]
+
+# A check that never ends, and one after it that must still run.
+HANG_CHECKS = """\
+#include <unistd.h>
+
+#include <velk/velk.h>
+
+VELK_CHECK("user::hangs") {
+  for (;;) pause();
+}
+VELK_CHECK("user::then_passes") {}
 """
 
 # A user's checks, declared where they live and run by @velk//:main.
@@ -142,6 +200,7 @@ class ShardedBazelTests(unittest.TestCase):
             ".bazelrc": bazelrc_file(os.path.abspath(OFFLINE_REPOS)),
             "BUILD.bazel": BUILD_FILE,
             "declared_checks.cpp": DECLARED_CHECKS,
+            "hang_checks.cpp": HANG_CHECKS,
         }
         for name, text in files.items():
             with open(os.path.join(cls.workspace, name), "w", encoding="utf-8") as file:
@@ -156,6 +215,11 @@ class ShardedBazelTests(unittest.TestCase):
         cls.bazel = subprocess.run(command, cwd=cls.workspace, env=env, stdin=subprocess.DEVNULL,
                                    capture_output=True, check=False)
         cls.log = (cls.bazel.stdout + cls.bazel.stderr).decode("utf-8", "replace")
+        second = command[:command.index("//:all")] + SECOND_TARGETS + command[
+            command.index("//:all") + 1:] + SECOND_FLAGS
+        cls.second = subprocess.run(second, cwd=cls.workspace, env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, check=False)
+        cls.second_log = (cls.second.stdout + cls.second.stderr).decode("utf-8", "replace")
 
     @classmethod
     def tearDownClass(cls):
@@ -245,6 +309,53 @@ class ShardedBazelTests(unittest.TestCase):
         shards = self.shard_outcomes("passing_suite")
         self.assertEqual(sorted(case for shard in shards for case in shard),
                          sorted((case_key(name), "passed") for name in PASSING_NAMES))
+
+    def outputs(self, target):
+        """The names of the files `target` left among its undeclared outputs."""
+        path = os.path.join(self.workspace, "bazel-testlogs", target, "test.outputs",
+                            "outputs.zip")
+        self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.log}{self.second_log}")
+        with zipfile.ZipFile(path) as archive:
+            return sorted(os.path.basename(name) for name in archive.namelist())
+
+    def single_cases(self, target):
+        from junitparser import JUnitXml  # Debian's python3-junitparser
+
+        path = os.path.join(self.workspace, "bazel-testlogs", target, "test.xml")
+        self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.second_log}")
+        return [case for suite in JUnitXml.fromfile(path) for case in suite]
+
+    def test_every_run_keeps_the_html_report_and_the_trace(self):
+        self.assertEqual(self.outputs("faults"), ["velk-report.html", "velk-trace.json"])
+
+    def test_the_test_filter_picks_one_check_in_exactly_one_shard(self):
+        from junitparser import JUnitXml  # Debian's python3-junitparser
+
+        found = []
+        for index in range(1, SHARDS + 1):
+            path = os.path.join(self.workspace, "bazel-testlogs", "filtered_suite",
+                                f"shard_{index}_of_{SHARDS}", "test.xml")
+            self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.second_log}")
+            found.append([(case.classname, case.name) for suite in JUnitXml.fromfile(path)
+                          for case in suite])
+        self.assertEqual(sorted(len(cases) for cases in found), [0] * (SHARDS - 1) + [1])
+        self.assertEqual([case for cases in found for case in cases], [case_key(FILTERED_NAME)])
+
+    def test_fail_fast_leaves_the_checks_after_the_first_failure_not_run(self):
+        cases = [(case.name, outcome(case), [r.type for r in case.result])
+                 for case in self.single_cases("fail_fast")]
+        self.assertEqual(sorted(name for name, _, _ in cases),
+                         ["fails_equality", "fails_with_message", "prints_then_passes"])
+        first_failure = [o for _, o, _ in cases].index("failed")
+        self.assertTrue(all(kinds == ["not run"] for _, _, kinds in cases[first_failure + 1:]),
+                        cases)
+        self.assertEqual(sum(o == "failed" for _, o, _ in cases), 1, cases)
+
+    def test_a_hang_times_out_as_its_check_and_the_rest_still_run(self):
+        cases = {case.name: [r.type for r in case.result] for case in self.single_cases("hang")}
+        self.assertEqual(cases, {"hangs": ["timeout"], "then_passes": []})
+        # ci_args named the trace's path through $TEST_UNDECLARED_OUTPUTS_DIR.
+        self.assertEqual(self.outputs("hang"), ["mine.json", "velk-report.html"])
 
 
 if __name__ == "__main__":

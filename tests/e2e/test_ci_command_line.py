@@ -18,7 +18,9 @@ class ConsoleWriteErrors(E2ETestCase):
     def test_a_full_device_on_standard_output_is_an_error(self):
         cases = [
             ("run", ["--", SELFTEST], "error: cannot write the console report: "
-                                      "No space left on device\n"),
+                                      "No space left on device\n"
+                                      "error: the checks passed, but velk-ci ends with status 2 "
+                                      "because a report could not be written (see above)\n"),
             ("help", ["--help"], "error: cannot write the usage text: No space left on device\n"),
         ]
         for what, args, stderr in cases:

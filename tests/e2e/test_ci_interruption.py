@@ -129,8 +129,10 @@ class TestTimeout(E2ETestCase):
         with tempfile.TemporaryDirectory() as folder:
             junit = os.path.join(folder, "test.xml")
             started = time.monotonic()
-            # TEST_TIMEOUT=3: the engine would send SIGTERM at 3 s; velk-ci stops at 2 s.
-            ci = subprocess.run([binary(CI), "--junit", junit, "--", binary(CI_FAULTS),
+            # TEST_TIMEOUT=3: the engine would send SIGTERM at 3 s; velk-ci stops at 2 s. The
+            # check's own limit is longer, so that the run's deadline is what stops it.
+            ci = subprocess.run([binary(CI), "--timeout", "60", "--junit", junit, "--",
+                                 binary(CI_FAULTS),
                                  "--test-threads", "1", "--exact", "ci::passes",
                                  "ci::hangs_with_marker"],
                                 env=clean_env(TEST_TIMEOUT="3"), stdin=subprocess.DEVNULL,
@@ -151,6 +153,20 @@ class TestTimeout(E2ETestCase):
         self.assertLess(took, 3.0)
         self.assertEqual([(c["name"], c["results"]) for c in cases], [
             ("passes", []), ("hangs_with_marker", [("Error", "timeout", f"timed out: {why}")])])
+
+    def test_without_a_limit_of_its_own_a_check_gets_a_quarter_of_the_engines(self):
+        # TEST_TIMEOUT=8: the hanging check is killed after 2 s as its own timeout, and the
+        # check after it still runs, well before velk-ci's deadline (7 s).
+        ci = subprocess.run([binary(CI), "--", binary(CI_FAULTS), "--test-threads", "1",
+                             "--exact", "ci::hangs_with_marker", "ci::passes"],
+                            env=clean_env(TEST_TIMEOUT="8"), stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=60)
+        stdout = without_stacks(ci.stdout.decode())
+        self.assertIn("check ci::hangs_with_marker ... TIMED OUT\n", stdout)
+        self.assertIn("note: timed out after 2s\n", stdout)
+        self.assertIn("check ci::passes ... ok\n", stdout)
+        self.assertNotIn("run stopped", stdout)
+        self.assertEqual(ci.returncode, 1)
 
 
 if __name__ == "__main__":

@@ -106,7 +106,9 @@ class ReportPaths(E2ETestCase):
                 self.assertEqual(result.status, 2)
                 self.assertEqual(result.stderr.decode(),
                                  f"error: cannot write {what} to {device}: "
-                                 "No space left on device\n")
+                                 "No space left on device\n"
+                                 "error: the checks passed, but velk-ci ends with status 2 "
+                                 "because a report could not be written (see above)\n")
                 self.assertTrue(stat.S_ISCHR(os.lstat(device).st_mode))
                 self.assertFalse(os.path.exists(device + ".partial"))
 
