@@ -152,8 +152,7 @@ int run_ci(std::span<const std::string> args) {
   if (!runner_args.error.empty()) return fail(runner_args.error);
 
   std::string error;
-  const std::optional<std::vector<ListedCheck>> listed =
-      list_checks(runner, runner_args.listing, error);
+  std::optional<std::vector<ListedCheck>> listed = list_checks(runner, runner_args.listing, error);
   if (!listed) {
     if (const int signal = interrupting_signal(); signal != 0) {
       // Nothing ran, but a document of an older run must not stand for this one.
@@ -174,12 +173,11 @@ int run_ci(std::span<const std::string> args) {
   }
   // Bazel's --test_filter narrows the selection of the runner arguments; the shard is taken from
   // what is left, so that every shard agrees on the filtered list.
-  std::vector<ListedCheck> filtered = *listed;
   if (const auto only = process_variable("TESTBRIDGE_TEST_ONLY")) {
     const TestFilter filter = parse_test_filter(*only);
-    std::erase_if(filtered, [&](const ListedCheck& check) { return !filter.keeps(check.name); });
+    std::erase_if(*listed, [&](const ListedCheck& check) { return !filter.keeps(check.name); });
   }
-  const std::vector<ListedCheck> checks = pick_shard(filtered, *shard.shard);
+  const std::vector<ListedCheck> checks = pick_shard(*listed, *shard.shard);
   place_visual_reports(options);
 
   SupervisorSettings settings;
