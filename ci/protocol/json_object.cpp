@@ -199,6 +199,15 @@ std::optional<std::string_view> JsonObject::string(std::string_view key) const {
   return value->text;
 }
 
+std::string JsonObject::take_string(std::string_view key) {
+  for (auto& [name, value] : members_) {
+    if (name == key) {
+      return value.kind == JsonScalar::Kind::String ? std::move(value.text) : std::string();
+    }
+  }
+  return std::string();
+}
+
 std::optional<bool> JsonObject::flag(std::string_view key) const {
   const JsonScalar* value = find(key);
   if (value == nullptr || value->kind != JsonScalar::Kind::Bool) return std::nullopt;

@@ -27,6 +27,9 @@ class JsonObject {
   const JsonScalar* find(std::string_view key) const;
   // The member's string, or nothing when it is absent or not a string.
   std::optional<std::string_view> string(std::string_view key) const;
+  // The string under `key`, moved out (empty when missing or not a string): a check's output can
+  // be large, and is read once.
+  std::string take_string(std::string_view key);
   std::optional<bool> flag(std::string_view key) const;
   // The member's number as an unsigned integer, or nothing when absent or not one.
   std::optional<unsigned long long> count(std::string_view key) const;

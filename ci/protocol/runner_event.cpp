@@ -31,7 +31,7 @@ std::optional<RunnerEvent> suite_event(const JsonObject& object, std::string_vie
   return OtherEvent{};
 }
 
-std::optional<RunnerEvent> test_event(const JsonObject& object, std::string_view event) {
+std::optional<RunnerEvent> test_event(JsonObject& object, std::string_view event) {
   const std::optional<std::string_view> name = object.string(json_key::kName);
   if (!name) return OtherEvent{};
   if (event == json_event::kStarted) return CheckStarted{std::string(*name)};
@@ -43,12 +43,12 @@ std::optional<RunnerEvent> test_event(const JsonObject& object, std::string_view
   }
   if (event == json_event::kLateFailure) {
     return LateFailure{std::string(*name), text_or_empty(object, json_key::kMessage),
-                       text_or_empty(object, json_key::kStdout)};
+                       object.take_string(json_key::kStdout)};
   }
   if (const std::optional<CheckOutcome> outcome = result_outcome(event)) {
     std::string message = text_or_empty(object, json_key::kMessage);
     if (message.empty()) message = text_or_empty(object, json_key::kReason);
-    return CheckFinished{std::string(*name), *outcome, text_or_empty(object, json_key::kStdout),
+    return CheckFinished{std::string(*name), *outcome, object.take_string(json_key::kStdout),
                          std::move(message)};
   }
   return OtherEvent{};
@@ -57,7 +57,7 @@ std::optional<RunnerEvent> test_event(const JsonObject& object, std::string_view
 }  // namespace
 
 std::optional<RunnerEvent> parse_runner_event(std::string_view line) {
-  const std::optional<JsonObject> object = JsonObject::parse(line);
+  std::optional<JsonObject> object = JsonObject::parse(line);
   if (!object) return std::nullopt;
   const std::optional<std::string_view> type = object->string(json_key::kType);
   const std::optional<std::string_view> event = object->string(json_key::kEvent);

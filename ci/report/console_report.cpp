@@ -31,6 +31,13 @@ void ConsoleReport::runner_failed(const std::string& fault) {
 
 void ConsoleReport::run_stopped(const std::string& reason) { put("run stopped: " + reason + "\n"); }
 
-void ConsoleReport::finish(const RunRecords& records) { put(run_footer(records, show_output_)); }
+void ConsoleReport::finish(const RunRecords& records) {
+  errno = 0;
+  bool written = true;
+  write_run_footer(records, show_output_, [&](std::string_view piece) {
+    written = written && std::fwrite(piece.data(), 1, piece.size(), out_) == piece.size();
+  });
+  if ((std::fflush(out_) != 0 || !written) && write_error_ == 0) write_error_ = errno ? errno : EIO;
+}
 
 }  // namespace velk::ci

@@ -26,21 +26,22 @@ std::string plural(std::size_t count, std::string_view word) {
 }
 
 // A check's section: its output, the note that says how it ended, and for a crash the
-// runner's own report.
-std::string section(const CheckRecord& record, unsigned repetitions) {
-  std::string text = "---- " + repetition_label(record, repetitions) + record.name + " ----\n";
-  text += utf8_lossy(record.output);
-  if (!record.output.empty() && !record.output.ends_with('\n')) text += '\n';
-  text += utf8_lossy(record.error_output);
-  if (!record.error_output.empty() && !record.error_output.ends_with('\n')) text += '\n';
+// runner's own report. Outputs go to `sink` in pieces, never copied whole.
+void write_section(const CheckRecord& record, unsigned repetitions, const TextSink& sink) {
+  sink("---- " + repetition_label(record, repetitions) + record.name + " ----\n");
+  utf8_lossy_pieces(record.output, sink);
+  if (!record.output.empty() && !record.output.ends_with('\n')) sink("\n");
+  utf8_lossy_pieces(record.error_output, sink);
+  if (!record.error_output.empty() && !record.error_output.ends_with('\n')) sink("\n");
   if (!record.message.empty() && !record.message_in_output && !counts_as_passing(record.outcome)) {
-    text += "note: " + record.message + "\n";
+    sink("note: " + record.message + "\n");
   }
   if (!record.crash_report.empty()) {
-    text += "runner's standard error:\n" + utf8_lossy(record.crash_report);
-    if (!record.crash_report.ends_with('\n')) text += '\n';
+    sink("runner's standard error:\n");
+    utf8_lossy_pieces(record.crash_report, sink);
+    if (!record.crash_report.ends_with('\n')) sink("\n");
   }
-  return text + "\n";
+  sink("\n");
 }
 
 }  // namespace
@@ -73,28 +74,41 @@ std::string restart_line(const std::string& reason, std::size_t rerun) {
   return text + "\n";
 }
 
-std::string run_footer(const RunRecords& records, bool show_output) {
-  std::string text;
+void write_run_footer(const RunRecords& records, bool show_output, const TextSink& sink) {
   std::array<std::size_t, kOutcomeCount> counts{};
-  std::string successes;
-  std::string failures;
+  bool successes = false;
   std::string failed_names;
   for (const CheckRecord& record : records.checks) {
     ++counts[static_cast<std::size_t>(record.outcome)];
     if (record.outcome == CheckOutcome::Ignored) continue;
     if (counts_as_passing(record.outcome)) {
-      if (show_output && !record.output.empty()) {
-        successes += section(record, records.repetitions);
-      }
+      successes = successes || (show_output && !record.output.empty());
     } else {
-      failures += section(record, records.repetitions);
       failed_names += "    " + repetition_label(record, records.repetitions) + record.name + "\n";
     }
   }
-  failures += runner_fault_sections(records);
+  const std::string fault_sections = runner_fault_sections(records);
   failed_names += runner_fault_list(records);
-  if (!successes.empty()) text += "\nsuccesses:\n\n" + successes;
-  if (!failures.empty()) text += "\nfailures:\n\n" + failures + "failures:\n" + failed_names;
+  // Sections in the order of the records, the passing checks' first.
+  if (successes) {
+    sink("\nsuccesses:\n\n");
+    for (const CheckRecord& record : records.checks) {
+      if (record.outcome != CheckOutcome::Ignored && counts_as_passing(record.outcome) &&
+          !record.output.empty()) {
+        write_section(record, records.repetitions, sink);
+      }
+    }
+  }
+  if (!failed_names.empty() || !fault_sections.empty()) {
+    sink("\nfailures:\n\n");
+    for (const CheckRecord& record : records.checks) {
+      if (!counts_as_passing(record.outcome)) write_section(record, records.repetitions, sink);
+    }
+    sink(fault_sections);
+    sink("failures:\n");
+    sink(failed_names);
+  }
+  std::string text;
   if (records.repetitions > 1) {
     std::string flaky;
     for (const CheckTally& tally : tally_checks(records)) {
@@ -105,7 +119,9 @@ std::string run_footer(const RunRecords& records, bool show_output) {
     if (!flaky.empty()) text += "\nfailed runs per check:\n" + flaky;
   }
   if (!records.runner_stderr.empty()) {
-    text += "\nrunner's standard error:\n" + utf8_lossy(records.runner_stderr);
+    sink(text + "\nrunner's standard error:\n");
+    text.clear();
+    utf8_lossy_pieces(records.runner_stderr, sink);
     if (!records.runner_stderr.ends_with('\n')) text += '\n';
   }
   const bool passed = failed_names.empty();
@@ -128,6 +144,12 @@ std::string run_footer(const RunRecords& records, bool show_output) {
           std::to_string(records.processes.size()) +
           (records.processes.size() == 1 ? " runner process" : " runner processes") +
           "; finished in " + seconds + "s\n\n";
+  sink(text);
+}
+
+std::string run_footer(const RunRecords& records, bool show_output) {
+  std::string text;
+  write_run_footer(records, show_output, [&text](std::string_view piece) { text += piece; });
   return text;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "ci/model/run_records.h"
 #include "ci/model/shard_selection.h"
@@ -20,9 +22,16 @@ std::string check_line(const CheckRecord& record, unsigned repetitions);
 // "runner ended early: {reason}; 12 checks run again in a new one\n"
 std::string restart_line(const std::string& reason, std::size_t rerun);
 
+// Takes a report's text piece by piece, in order.
+using TextSink = std::function<void(std::string_view)>;
+
 // The closing part: the output of every check that did not pass (and, with `show_output`, of
 // every passing check that printed), their names, how many runs of each failed when the run
-// repeats, and the summary line, which ends with "finished in {seconds}s".
+// repeats, and the summary line, which ends with "finished in {seconds}s". Handed to `sink` in
+// pieces, so that a check's large output is never copied whole.
+void write_run_footer(const RunRecords& records, bool show_output, const TextSink& sink);
+
+// The same text, gathered.
 std::string run_footer(const RunRecords& records, bool show_output);
 
 }  // namespace velk::ci

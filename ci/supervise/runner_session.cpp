@@ -77,7 +77,7 @@ class EventReader : public EventLineSplitter::Sink {
   void output(std::string_view bytes) override { raw_output_.append(bytes); }
 
   void event_line(std::string_view text, bool ended) override {
-    const std::optional<RunnerEvent> event = parse_runner_event(text);
+    std::optional<RunnerEvent> event = parse_runner_event(text);
     if (!event) {
       raw_output_.append(text);
       if (ended) raw_output_.append("\n");
@@ -88,12 +88,12 @@ class EventReader : public EventLineSplitter::Sink {
     if (const auto* started = std::get_if<CheckStarted>(&*event)) {
       running_[started->name] = {now, free_slot()};
       listener_.check_started(started->name, now, running_[started->name].slot);
-    } else if (const auto* finished = std::get_if<CheckFinished>(&*event)) {
+    } else if (auto* finished = std::get_if<CheckFinished>(&*event)) {
       running_.erase(finished->name);
       ++end_.results;
       end_.finished.push_back(finished->name);
       if (finished->outcome == CheckOutcome::Failed) ++failed_results_;
-      listener_.check_finished(*finished, now);
+      listener_.check_finished(std::move(*finished), now);
     } else if (const auto* late = std::get_if<LateFailure>(&*event)) {
       ++failed_results_;
       listener_.check_failed_late(*late);

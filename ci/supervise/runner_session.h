@@ -33,7 +33,8 @@ class SessionListener {
  public:
   virtual ~SessionListener() = default;
   virtual void check_started(const std::string& name, Clock::time_point at, unsigned slot) = 0;
-  virtual void check_finished(const CheckFinished& result, Clock::time_point at) = 0;
+  // The result is the listener's to keep (its output moved, not copied).
+  virtual void check_finished(CheckFinished&& result, Clock::time_point at) = 0;
   // A check whose result came earlier in this process failed after all (a thread it started).
   virtual void check_failed_late(const LateFailure& failure) = 0;
 };

@@ -59,7 +59,7 @@ class Repetition : public SessionListener {
     started_[name] = {at, slot};
   }
 
-  void check_finished(const CheckFinished& result, Clock::time_point at) override {
+  void check_finished(CheckFinished&& result, Clock::time_point at) override {
     CheckRecord& record = add(result.name, result.outcome, at);
     record.message = result.message;
     // A failure's event holds no message when the check's abort failed it; its fault report,
@@ -68,7 +68,7 @@ class Repetition : public SessionListener {
       record.message = abort_message_in_output(result.output, result.name);
       record.message_in_output = !record.message.empty();
     }
-    record.output = result.output;
+    record.output = std::move(result.output);
     observer_.check_finished(record);
   }
 
