@@ -36,8 +36,25 @@ class Reader {
     return pos_ < text_.size() ? text_[pos_] : '\0';
   }
 
+  // The length of the string that starts at pos_ (after its opening quote), up to its closing
+  // quote or the end of the text.
+  std::size_t escaped_length() const {
+    std::size_t at = pos_;
+    for (;;) {
+      const std::size_t quote = text_.find('"', at);
+      if (quote == std::string_view::npos) return text_.size() - pos_;
+      std::size_t backslashes = 0;
+      while (quote - backslashes > pos_ && text_[quote - backslashes - 1] == '\\') ++backslashes;
+      if (backslashes % 2 == 0) return quote - pos_;
+      at = quote + 1;
+    }
+  }
+
   bool string(std::string& out) {
     if (!take('"')) return false;
+    // The text is never longer than its escaped form: one allocation of that size, rather than
+    // a string that doubles its way up (copying itself each time) to a check's megabytes.
+    out.reserve(escaped_length());
     while (pos_ < text_.size()) {
       // Runs of plain characters are copied whole: a check's output of megabytes is one string.
       const std::size_t plain = pos_;
