@@ -6,6 +6,7 @@
 //   VELK_CHECK("parser::rejects_bad", .should_abort("bad input")) { parse("\x01"); }
 //   VELK_BENCHMARK("parser::throughput", bencher) { bencher.iter([] { parse(kBig); }); }
 //   VELK_CHECK_FUNCTION("parser::round_trips", round_trips, .kind(velk::CheckKind::Integration));
+//   VELK_CHECK_F("db::insert", Database, db) { db.insert(1); velk::assert_eq(db.size(), 1u); }
 //
 // What follows the name are the modifiers of velk::CheckEntry, each starting with its dot. The
 // entry is a constant (names are string literals, the body a function), recorded by the compiler
@@ -13,6 +14,7 @@
 // allocated and nothing is destroyed at exit. The source position recorded is the declaration's.
 
 #include "runner/registry/declared_check.h"
+#include "runner/registry/fixture_body.h"
 #include "runner/support/source_location.h"
 
 #define VELK_DETAIL_CAT2(a, b) a##b
@@ -40,6 +42,13 @@
   VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(id, _entry), id, name, __VA_ARGS__); \
   static void id(::velk::Bencher& bencher)
 
+// The body takes the fixture; what runs it makes the fixture first (fixture_body.h).
+#define VELK_DETAIL_CHECK_F(id, name, Fixture, fixture, ...)                                    \
+  static void id([[maybe_unused]] Fixture& fixture);                                            \
+  VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(id, _entry), (::velk::detail::with_fixture<Fixture, id>), \
+                      name, __VA_ARGS__);                                                       \
+  static void id([[maybe_unused]] Fixture& fixture)
+
 // VELK_CHECK(name, modifiers...) { body }: a check whose body follows.
 #define VELK_CHECK(name, ...) \
   VELK_DETAIL_CHECK(VELK_DETAIL_CAT(velk_check_, __COUNTER__), name, __VA_ARGS__)
@@ -54,3 +63,11 @@
 // velk::Bencher&). Many entries can share one function.
 #define VELK_CHECK_FUNCTION(name, function, ...) \
   VELK_DETAIL_DECLARE(VELK_DETAIL_CAT(velk_entry_, __COUNTER__), function, name, __VA_ARGS__)
+
+// VELK_CHECK_F(name, Fixture, fixture, modifiers...) { body }: a check whose body gets a fresh
+// `Fixture` (default-constructed on the check's thread, destroyed after the body however it
+// ends) as `fixture`, a Fixture&. A constructor that throws or aborts fails the check with its
+// message. A fixture type whose name holds a comma goes through an alias.
+#define VELK_CHECK_F(name, Fixture, fixture, ...)                                        \
+  VELK_DETAIL_CHECK_F(VELK_DETAIL_CAT(velk_check_, __COUNTER__), name, Fixture, fixture, \
+                      __VA_ARGS__)
