@@ -10,9 +10,9 @@
 
 namespace velk {
 
-// What a table of cases can be asked (VELK_CHECK_CASES): how many rows its container holds, how a
-// row names itself, and the body run for a row. Functions of the table's types, given the
-// container; one constant per table.
+// What a table of cases can be asked (VELK_CHECK_CASES, VELK_CHECK_TYPES): how many rows its
+// container holds, how a row names itself, and the body run for a row. Functions of the table's
+// types, given the container; one constant per table.
 struct CaseTable {
   enum class Naming {
     Member,  // "{table}::{label}": a row's `name` member, or its index in brackets ("[0]")
@@ -87,6 +87,52 @@ constexpr DeclaredTable declare_cases(std::string_view name, const Rows& rows, B
   return DeclaredTable{name,
                        &rows,
                        &ValueCases<Rows, Body>::table,
+                       at.file_name(),
+                       static_cast<std::uint32_t>(at.line()),
+                       static_cast<std::uint16_t>(at.column())};
+}
+
+// The name of type `T` as the compiler spells it in this function's signature.
+template <class T>
+constexpr std::string_view spelled_type_name() {
+  constexpr std::string_view signature = __PRETTY_FUNCTION__;
+  constexpr std::string_view key = "T = ";
+  constexpr std::size_t start = signature.find(key) + key.size();
+  // GCC goes on with the other names the signature uses ("; std::string_view = ..."), clang
+  // closes the bracket.
+  constexpr std::size_t more = signature.rfind("; std::string_view");
+  constexpr std::size_t end = more != std::string_view::npos ? more : signature.size() - 1;
+  return signature.substr(start, end - start);
+}
+
+// The table of the types `Types` (no container), each row run by the body function that
+// `Run{}.operator()<Type>()` gives.
+template <class Run, class... Types>
+struct TypeCases {
+  template <class Type>
+  static void run_type() {
+    Run{}.template operator()<Type>()();
+  }
+  static std::size_t size(const void*) { return sizeof...(Types); }
+  static std::string_view label(const void*, std::size_t index) {
+    constexpr std::string_view names[] = {spelled_type_name<Types>()...};
+    return names[index];
+  }
+  static BodyResult run(const void*, std::size_t index) {
+    constexpr void (*bodies[])() = {&run_type<Types>...};
+    bodies[index]();
+    return std::nullopt;
+  }
+  static constexpr CaseTable table{&size, &label, &run, CaseTable::Naming::Type};
+};
+
+// The declared table named `name` of the types `Types`, each run by `Run`, at `at`.
+template <class... Types, class Run>
+constexpr DeclaredTable declare_types(std::string_view name, Run,
+                                      SourceLocation at = SourceLocation::current()) {
+  return DeclaredTable{name,
+                       nullptr,
+                       &TypeCases<Run, Types...>::table,
                        at.file_name(),
                        static_cast<std::uint32_t>(at.line()),
                        static_cast<std::uint16_t>(at.column())};

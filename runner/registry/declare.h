@@ -8,6 +8,7 @@
 //   VELK_CHECK_FUNCTION("parser::round_trips", round_trips, .kind(velk::CheckKind::Integration));
 //   VELK_CHECK_F("db::insert", Database, db) { db.insert(1); velk::assert_eq(db.size(), 1u); }
 //   VELK_CHECK_CASES("parse::dates", kDates, [](const DateCase& row) { ... });
+//   VELK_CHECK_TYPES("containers::push", T, (std::vector<int>, std::deque<int>)) { T c; ... }
 //
 // What follows the name are the modifiers of velk::CheckEntry, each starting with its dot. The
 // entry is a constant (names are string literals, the body a function), recorded by the compiler
@@ -93,3 +94,20 @@
 #define VELK_CHECK_CASES                                                \
   VELK_DETAIL_TABLE_RECORD(VELK_DETAIL_CAT(velk_cases_, __COUNTER__)) = \
       ::velk::detail::declare_cases
+
+#define VELK_DETAIL_STRIP(...) __VA_ARGS__
+
+#define VELK_DETAIL_CHECK_TYPES(id, name, T, types)              \
+  template <class T>                                             \
+  static void id();                                              \
+  VELK_DETAIL_TABLE_RECORD(VELK_DETAIL_CAT(id, _entry)) =        \
+      ::velk::detail::declare_types<VELK_DETAIL_STRIP types>(    \
+          name, []<class VelkType>() { return &id<VelkType>; }); \
+  template <class T>                                             \
+  static void id()
+
+// VELK_CHECK_TYPES(name, T, (Types...)) { body }: one check per type of the parenthesized list,
+// the body a function template with `T` as its type parameter, each check named after its type
+// as the compiler spells it, in angle brackets: "containers::push<std::vector<int>>".
+#define VELK_CHECK_TYPES(name, T, types) \
+  VELK_DETAIL_CHECK_TYPES(VELK_DETAIL_CAT(velk_check_, __COUNTER__), name, T, types)

@@ -118,14 +118,15 @@ bool is_runner_frame(const BacktraceFrame& frame) {
 }
 
 // Call machinery between the runner and the body it calls: std::function and std::invoke, the
-// wrapper that registration puts around a body (and the one that makes a check's fixture),
-// std::thread's invoker. Also frames without a
+// wrapper that registration puts around a body (and those that make a check's fixture and run a
+// row of a table of cases), std::thread's invoker. Also frames without a
 // name, which below the body are the C library's own.
 bool is_call_glue(const BacktraceFrame& frame) {
   const std::string_view name = frame.function;
   return name == kUnknown || name.starts_with("std::") ||
          frame.file.starts_with("/usr/include/c++/") ||
-         in_file(frame, {"runner/registry/check_registry.h", "runner/registry/fixture_body.h"}) ||
+         in_file(frame, {"runner/registry/check_registry.h", "runner/registry/fixture_body.h",
+                         "runner/registry/case_table.h", "runner/registry/case_tables.cpp"}) ||
          names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body",
                           "velk::detail::with_fixture"});
 }

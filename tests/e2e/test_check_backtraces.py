@@ -15,6 +15,7 @@ FAILING = [
     ("trace::fails", "velk::assert_eq(1 + 1, 3)"),
     ("trace::bench", "velk::assert_eq(2 + 2, 5)"),
     ("fixture::fails", "velk::assert_eq(counter.value, 2)"),
+    ("types::wide<int>", "velk::assert_eq(sizeof(T), std::size_t{8})"),
 ]
 
 

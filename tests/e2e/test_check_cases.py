@@ -107,6 +107,25 @@ class TablesOfCases(E2ETestCase):
             f"{path}:{table_line}"), status=101)
 
 
+class TypedChecks(E2ETestCase):
+    def test_each_type_is_a_check_named_after_it(self):
+        result = run(RUNTIME, "--test-threads", "1", "types::")
+        self.assertOutput(result, lines(
+            "", "running 4 tests",
+            "test types::push<std::deque<int>> ... ok",
+            "test types::push<std::vector<int>> ... ok",
+            "test types::wide<int> ... FAILED",
+            "test types::wide<long long int> ... ok",
+            "", "failures:", "",
+            "---- types::wide<int> stdout ----").decode() +
+            fault_report("types::wide<int>",
+                         call_site(SOURCE, "velk::assert_eq(sizeof(T), std::size_t{8})"),
+                         "assertion `left == right` failed\n  left: 4\n right: 8", hint=True) +
+            "\n\nfailures:\n    types::wide<int>\n\ntest result: FAILED. 3 passed; 1 failed; "
+            f"0 ignored; 0 measured; {total_checks() - 4} filtered out; finished in <T>s\n\n",
+            status=101)
+
+
 class UnderVelkCiAndCTest(E2ETestCase):
     def test_velk_ci_shards_rows_like_checks(self):
         seen = []

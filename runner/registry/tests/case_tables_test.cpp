@@ -61,6 +61,26 @@ TEST(CaseTables, AddOneCheckPerRow) {
                                      termination_status_failure(1), std::nullopt}));
 }
 
+std::string g_ran;
+
+template <class T>
+void type_body() {
+  g_ran += detail::spelled_type_name<T>();
+}
+constexpr auto kTypeBody = []<class T>() { return &type_body<T>; };
+
+TEST(CaseTables, TypesAreRowsNamedAsTheCompilerSpellsThem) {
+  static constexpr DeclaredTable kTables[] = {
+      detail::declare_types<int, std::vector<int>, const char*>("t::types", kTypeBody, kHere)};
+  const std::span<DeclaredCheck> all = with_case_tables({}, kTables);
+  std::vector<std::string> names;
+  for (const DeclaredCheck& record : all) names.emplace_back(record.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"t::types<int>", "t::types<std::vector<int>>",
+                                             "t::types<const char*>"}));
+  EXPECT_EQ(all[1].entry().body.check(), std::nullopt);
+  EXPECT_EQ(g_ran, "std::vector<int>");
+}
+
 TEST(CaseTables, WithoutTablesTheRecordsAreLeftWhereTheyAre) {
   static constexpr CheckEntry kPlainCheck = detail::declare<&body>("m::plain", kHere);
   DeclaredCheck records[] = {detail::compact<&body>(kPlainCheck)};
