@@ -43,6 +43,15 @@ foreach(argument IN LISTS extra_args)
   string(APPEND extra " ${quoted}")
 endforeach()
 
+# A check that skips itself at run time (velk::skip) is counted ignored and the run still
+# succeeds, so CTest learns of the skip from the run's summary: nothing passed, nothing failed,
+# something ignored; in the console reports' form or the JSON one. (No ';' inside a pattern: it
+# separates the patterns.) A batch is skipped only when every check of it skipped.
+set(skip_patterns
+  "test result: [^.]*ok[^.]*[.] 0 passed. 0 failed. [1-9][0-9]* ignored. 0 measured"
+  "\"event\": \"ok\", \"passed\": 0, \"failed\": 0, \"ignored\": [1-9]")
+bracket("${skip_patterns}" quoted_skip_patterns)
+
 set(batch_names "")
 set(batch_labels "")
 set(batch_count 0)
@@ -66,6 +75,8 @@ function(add_check_test test_name labels disabled)  # ARGN: the check names to r
   endif()
   if(disabled)
     string(APPEND command " DISABLED TRUE")
+  else()
+    string(APPEND command " SKIP_REGULAR_EXPRESSION ${quoted_skip_patterns}")
   endif()
   string(APPEND command ")\n")
   set(script "${script}${command}" PARENT_SCOPE)

@@ -12,7 +12,8 @@
 # build (POST_BUILD, the default) or when ctest starts (PRE_TEST, for executables that cannot run
 # on the build machine at build time). Each test runs the executable with EXTRA_ARGS, then
 # --exact -- and the check's name (after "--", a name that looks like an option is still a name);
-# ignored checks are added disabled; labels say the kind: unit, doc_example or benchmark.
+# ignored checks are added disabled; a check that skips itself at run time (velk::skip) is reported
+# skipped by CTest; labels say the kind: unit, doc_example or benchmark.
 # With BATCH_SIZE n, n checks share one test (one process), named after its first and last check.
 
 function(velk_discover_checks)

@@ -15,3 +15,4 @@
 #include "runner/registry/declare.h"
 #include "runner/support/abort.h"
 #include "runner/support/assertions.h"
+#include "runner/support/skip.h"

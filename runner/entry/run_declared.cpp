@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "runner/entry/run_registry.h"
+#include "runner/registry/case_tables.h"
 #include "runner/support/exit_status.h"
 #include "runner/support/output_stream.h"
 
@@ -35,7 +36,9 @@ std::string duplicate_declaration_text(const std::vector<DuplicateDeclaration>& 
 }
 
 int run_declared_checks(int argc, char** argv) {
-  const std::span<DeclaredCheck> entries = declared_entries();
+  // A table of cases becomes its rows' checks before names are ordered, so that a row's name
+  // that another check has too is a duplicate like any.
+  const std::span<DeclaredCheck> entries = with_case_tables(declared_entries(), declared_tables());
   const std::vector<DuplicateDeclaration> duplicates = order_by_name(entries);
   if (!duplicates.empty()) {
     FdOutputStream err(2);

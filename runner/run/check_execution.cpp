@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include "runner/registry/kept_storage.h"
 #include "runner/run/classify_outcome.h"
 #include "runner/support/abort.h"
 #include "runner/support/exit_status.h"
 #include "runner/support/forced_unwind.h"
 #include "runner/support/forked_child.h"
+#include "runner/support/skip_request.h"
 
 namespace velk {
 namespace {
@@ -21,27 +23,30 @@ constexpr const char* kThreadEnded =
 
 // A child that the body forked comes back here too, as a copy of the check's thread: it is no
 // runner, so it ends, with the status that says how its copy of the body ended.
-void end_forked_child(const std::optional<AbortMessage>& abort) {
-  if (in_forked_child()) ::_exit(abort ? kFailureExitStatus : 0);
+void end_forked_child(const BodyEnd& end) {
+  if (in_forked_child()) ::_exit(end.abort ? kFailureExitStatus : 0);
 }
 
-// Runs `body`, turning every way it can end into an optional abort message. A failure text is
-// handled exactly like an abort with that message, fault report included, so the captured output
-// says why the check failed. The unwinding that ends the thread (pthread_exit, cancellation) goes
-// on once its fault report is written: the thread cannot be kept.
+// Runs `body`, turning every way it can end into a BodyEnd. A failure text is handled exactly like
+// an abort with that message, fault report included, so the captured output says why the check
+// failed. A skip is no fault: it leaves no report. The unwinding that ends the thread
+// (pthread_exit, cancellation) goes on once its fault report is written: the thread cannot be
+// kept.
 template <class Body>
-std::optional<AbortMessage> run_guarded(const TestDescriptor& check, Body&& body) {
+BodyEnd run_guarded(const TestDescriptor& check, Body&& body) {
   try {
     BodyResult result = body();
-    if (!result) return std::nullopt;
+    if (!result) return {};
     write_fault_report(*result, declared_location(check));
-    return AbortMessage{std::move(*result), {}, true};
+    return {AbortMessage{std::move(*result), {}, true}, std::nullopt};
+  } catch (const SkipRequest& skip) {
+    return {std::nullopt, skip.reason()};
   } catch (...) {
     if (handling_forced_unwind()) {
       if (!in_forked_child()) write_fault_report(kThreadEnded, declared_location(check));
       throw;
     }
-    return current_exception_message(declared_location(check));
+    return {current_exception_message(declared_location(check)), std::nullopt};
   }
 }
 
@@ -56,9 +61,9 @@ class ContextScope {
 
 // The body's own abort, else the first abort of a thread it started: a failed assertion anywhere
 // in a check is never a pass. Threads the body joined have recorded theirs by now.
-std::optional<AbortMessage> first_abort(std::optional<AbortMessage> own, CheckContext& context) {
-  if (own) return own;
-  return context.take_thread_abort();
+BodyEnd first_abort(BodyEnd own, CheckContext& context) {
+  if (!own.abort) own.abort = context.take_thread_abort();
+  return own;
 }
 
 }  // namespace
@@ -75,23 +80,23 @@ CheckRun execute_check(const ActiveCheck& active, const CheckSettings& settings,
   const TestDescriptor& check = active.descriptor;
   using Clock = std::chrono::steady_clock;
   std::optional<std::chrono::nanoseconds> exec_time;
-  std::optional<AbortMessage> abort;
+  BodyEnd end;
   {
     ContextScope scope(context);
     const Clock::time_point start = Clock::now();
-    abort = run_guarded(check, [&] {
+    end = run_guarded(check, [&] {
       if (active.body.is_benchmark()) {
         Bencher once(false);
         return active.body.benchmark(once);
       }
       return active.body.check();
     });
-    end_forked_child(abort);
+    end_forked_child(end);
     if (settings.time_limits) exec_time = Clock::now() - start;
   }
-  abort = first_abort(std::move(abort), context);
-  return CheckRun{classify_outcome(check, abort, settings.time_limits, exec_time), exec_time,
-                  abort.has_value()};
+  end = first_abort(std::move(end), context);
+  return CheckRun{classify_outcome(check, end, settings.time_limits, exec_time), exec_time,
+                  end.abort.has_value(), end.skip_reason.has_value()};
 }
 
 CheckRun ended_thread_run(const ActiveCheck& active, const CheckSettings& settings) {
@@ -102,15 +107,18 @@ CheckRun ended_thread_run(const ActiveCheck& active, const CheckSettings& settin
 
 CheckRun execute_benchmark(const ActiveCheck& active, CheckContext& context) {
   Bencher bencher(true);
-  std::optional<AbortMessage> abort;
+  BodyEnd end;
   {
     ContextScope scope(context);
-    abort = run_guarded(active.descriptor, [&] { return active.body.benchmark(bencher); });
-    end_forked_child(abort);
+    end = run_guarded(active.descriptor, [&] { return active.body.benchmark(bencher); });
+    end_forked_child(end);
   }
-  abort = first_abort(std::move(abort), context);
-  return CheckRun{abort ? TestOutcome::failure() : TestOutcome::measured(bencher.summary()),
-                  std::nullopt, abort.has_value()};
+  end = first_abort(std::move(end), context);
+  if (end.abort) return CheckRun{TestOutcome::failure(), std::nullopt, true};
+  if (end.skip_reason) {
+    return CheckRun{TestOutcome::skipped(*end.skip_reason), std::nullopt, false, true};
+  }
+  return CheckRun{TestOutcome::measured(bencher.summary()), std::nullopt, false};
 }
 
 CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
@@ -125,8 +133,14 @@ CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun ru
     }
   }
   CaptureBuffer* capture = context != nullptr ? context->capture() : nullptr;
-  return CheckResult{id, check, std::move(run.outcome), run.exec_time,
+  CheckResult result{id, check, std::move(run.outcome), run.exec_time,
                      capture != nullptr ? capture->take() : std::string()};
+  if (run.skipped && result.outcome.kind == TestOutcome::Kind::Ignored) {
+    // Reports show a skipped check as one declared ignored with the skip's reason.
+    result.descriptor.ignore = true;
+    result.descriptor.ignore_message = detail::keep_text(result.outcome.message);
+  }
+  return result;
 }
 
 }  // namespace velk

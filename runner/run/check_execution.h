@@ -53,6 +53,8 @@ struct CheckRun {
   // Whether an abort (the body's, or one of its threads') decided the outcome: a later thread
   // abort then changes nothing.
   bool aborted = false;
+  // Whether the body ended in velk::skip: the outcome, Ignored, holds its reason.
+  bool skipped = false;
 };
 
 // Runs the check's body on the calling thread in `context` (its capture buffer installed when it

@@ -46,4 +46,11 @@ TestOutcome classify_outcome(const TestDescriptor& check, const std::optional<Ab
   return outcome;
 }
 
+TestOutcome classify_outcome(const TestDescriptor& check, const BodyEnd& end,
+                             const std::optional<TimeLimits>& limits,
+                             std::optional<std::chrono::nanoseconds> exec_time) {
+  if (!end.abort && end.skip_reason) return TestOutcome::skipped(*end.skip_reason);
+  return classify_outcome(check, end.abort, limits, exec_time);
+}
+
 }  // namespace velk

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "runner/options/run_options.h"
 #include "runner/registry/test_descriptor.h"
@@ -10,9 +11,23 @@
 
 namespace velk {
 
+// How a check's body ended: normally (neither member), by an abort, or by velk::skip with its
+// reason.
+struct BodyEnd {
+  std::optional<AbortMessage> abort;
+  std::optional<std::string> skip_reason;
+};
+
 // The outcome of a finished check from how its body ended (no abort message: success) measured
 // against the descriptor's abort expectation, then the time check for successes.
 TestOutcome classify_outcome(const TestDescriptor& check, const std::optional<AbortMessage>& abort,
+                             const std::optional<TimeLimits>& limits,
+                             std::optional<std::chrono::nanoseconds> exec_time);
+
+// The same for a body that may have skipped: an abort (the body's or a thread's) fails the check
+// as above, else a skip makes it ignored with its reason, whatever the check expected or how long
+// it took: a skipped check has not run to be judged.
+TestOutcome classify_outcome(const TestDescriptor& check, const BodyEnd& end,
                              const std::optional<TimeLimits>& limits,
                              std::optional<std::chrono::nanoseconds> exec_time);
 

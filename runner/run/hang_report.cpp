@@ -64,11 +64,13 @@ std::string output_so_far(CheckContext& context) {
   return {};
 }
 
-// The sampled stack as fault reports show it: without the frames they leave out and, where the
-// sample still holds them, without the handler's frames above the signal's return path.
-std::string stack_text(const std::vector<std::uintptr_t>& pcs) {
+// The sampled stack of check `check_name` as fault reports show it: without the frames they leave
+// out and, where the sample still holds them, without the handler's frames above the signal's
+// return path.
+std::string stack_text(const std::vector<std::uintptr_t>& pcs, std::string_view check_name) {
   if (pcs.empty()) return {};
   std::vector<BacktraceFrame> frames = frames_at(pcs);
+  name_check_bodies(frames, check_name);
   const auto trampoline = std::find_if(frames.begin(), frames.end(), [](const BacktraceFrame& f) {
     return f.function == "__restore_rt";
   });
@@ -95,7 +97,7 @@ std::string answer() {
   }
   std::string text;
   for (const Described& check : described) {
-    const std::string stack = stack_text(check.pcs);
+    const std::string stack = stack_text(check.pcs, check.name);
     text += "hung " + std::to_string(check.name.size()) + " " +
             std::to_string(check.output.size()) + " " + std::to_string(stack.size()) + "\n";
     text += check.name;

@@ -17,7 +17,7 @@ namespace velk {
 struct TestOutcome {
   enum class Kind { Ok, Failure, FailureWithMessage, Ignored, Bench, TimeLimitExceeded };
   Kind kind = Kind::Ok;
-  std::string message;  // FailureWithMessage only
+  std::string message;  // FailureWithMessage; Ignored at run time (velk::skip): the reason
   BenchSamples bench;   // Bench only
 
   static TestOutcome ok() { return {Kind::Ok, {}, {}}; }
@@ -26,6 +26,7 @@ struct TestOutcome {
     return {Kind::FailureWithMessage, std::move(m), {}};
   }
   static TestOutcome ignored() { return {Kind::Ignored, {}, {}}; }
+  static TestOutcome skipped(std::string reason) { return {Kind::Ignored, std::move(reason), {}}; }
   static TestOutcome time_limit_exceeded() { return {Kind::TimeLimitExceeded, {}, {}}; }
   static TestOutcome measured(BenchSamples s) { return {Kind::Bench, {}, s}; }
 

@@ -14,6 +14,7 @@
 #include "runner/platform/thread_name.h"
 #include "runner/support/backtrace.h"
 #include "runner/support/capture.h"
+#include "runner/support/skip_request.h"
 
 namespace velk {
 namespace {
@@ -73,22 +74,27 @@ std::string current_type_name() {
 struct InFlight {
   AbortMessage message;
   bool reported = false;
+  std::string location;  // where it was raised, when the exception knows
 };
 
 InFlight in_flight_exception() {
   try {
     throw;
   } catch (const Abort& abort) {
-    return {{abort.message(), {}, true}, true};
+    return {{abort.message(), {}, true}, true, {}};
+  } catch (const SkipRequest& skip) {
+    // The check's own thread catches a skip before it gets here.
+    return {{misplaced_skip_text(skip), {}, true}, false, skip.location()};
   } catch (const std::exception& error) {
-    if (const char* what = error.what()) return {{what, {}, true}, false};
+    if (const char* what = error.what()) return {{what, {}, true}, false, {}};
     // Nothing to make a text of: said as much, with the type that gives no text.
     return {{"aborted with an exception of type `" + current_type_name() + "` whose what() is null",
              {},
              true},
-            false};
+            false,
+            {}};
   } catch (...) {
-    return {{{}, current_type_name(), false}, false};
+    return {{{}, current_type_name(), false}, false, {}};
   }
 }
 
@@ -118,14 +124,15 @@ InFlight in_flight_exception() {
 
 [[noreturn]] void on_terminate() {
   std::string message = "the process ended without an exception to report";
+  std::string location =
+      t_last_abort_location.empty() ? std::string("<unknown>") : t_last_abort_location;
   if (std::current_exception()) {
-    const InFlight flight = in_flight_exception();
+    InFlight flight = in_flight_exception();
     message = flight.reported ? "aborted inside a function that must not be left by an abort: " +
                                     abort_text(flight.message)
                               : abort_text(flight.message);
+    if (!flight.location.empty()) location = std::move(flight.location);
   }
-  const std::string location =
-      t_last_abort_location.empty() ? std::string("<unknown>") : t_last_abort_location;
   end_uncatchable(message, location, false);
 }
 
@@ -167,7 +174,8 @@ void abort(std::string_view message, SourceLocation location) {
 AbortMessage current_exception_message(std::string_view report_location) {
   InFlight flight = in_flight_exception();
   if (!flight.reported) {
-    write_fault_report(abort_text(flight.message), report_location);
+    write_fault_report(abort_text(flight.message),
+                       flight.location.empty() ? report_location : flight.location);
   }
   return flight.message;
 }

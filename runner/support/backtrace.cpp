@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "runner/support/check_context.h"
 #include "runner/support/environment.h"
 
 #if VELK_HAVE_LIBBACKTRACE
@@ -116,14 +118,17 @@ bool is_runner_frame(const BacktraceFrame& frame) {
 }
 
 // Call machinery between the runner and the body it calls: std::function and std::invoke, the
-// wrapper that registration puts around a body, std::thread's invoker. Also frames without a
+// wrapper that registration puts around a body (and those that make a check's fixture and run a
+// row of a table of cases), std::thread's invoker. Also frames without a
 // name, which below the body are the C library's own.
 bool is_call_glue(const BacktraceFrame& frame) {
   const std::string_view name = frame.function;
   return name == kUnknown || name.starts_with("std::") ||
          frame.file.starts_with("/usr/include/c++/") ||
-         in_file(frame, {"runner/registry/check_registry.h"}) ||
-         names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body"});
+         in_file(frame, {"runner/registry/check_registry.h", "runner/registry/fixture_body.h",
+                         "runner/registry/case_table.h", "runner/registry/case_tables.cpp"}) ||
+         names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body",
+                          "velk::detail::with_fixture"});
 }
 
 #if VELK_HAVE_LIBBACKTRACE
@@ -356,9 +361,47 @@ std::string format_backtrace(std::span<const BacktraceFrame> stack, BacktraceSty
   return text;
 }
 
+std::string name_check_body(std::string_view function, std::string_view check_name) {
+  std::size_t end = 0;
+  for (const std::string_view prefix : {"velk_check_", "velk_bench_"}) {
+    if (function.starts_with(prefix)) end = prefix.size();
+  }
+  const std::size_t digits = end;
+  while (end < function.size() && function[end] >= '0' && function[end] <= '9') ++end;
+  if (end == 0 || end == digits) return std::string(function);
+  // The generated name may go on with template arguments (a typed check's) and parameters; the
+  // part that names the body ends where they close.
+  for (const auto& [open, close] : {std::pair{'<', '>'}, std::pair{'(', ')'}}) {
+    if (end == function.size() || function[end] != open) continue;
+    int depth = 0;
+    for (; end < function.size(); ++end) {
+      if (function[end] == open) ++depth;
+      if (function[end] == close && --depth == 0) {
+        ++end;
+        break;
+      }
+    }
+  }
+  if (end < function.size() && !function.substr(end).starts_with("::") &&
+      !function.substr(end).starts_with(" ")) {
+    return std::string(function);  // another name that only starts like one of ours
+  }
+  std::string named(check_name);
+  named += function.substr(end);
+  return named;
+}
+
+void name_check_bodies(std::span<BacktraceFrame> stack, std::string_view check_name) {
+  for (BacktraceFrame& frame : stack) frame.function = name_check_body(frame.function, check_name);
+}
+
 std::string capture_backtrace(BacktraceStyle style) {
   if (style == BacktraceStyle::Off) return {};
-  return format_backtrace(current_stack(), style);
+  std::vector<BacktraceFrame> stack = current_stack();
+  if (const CheckContext* context = thread_check_context()) {
+    name_check_bodies(stack, context->check_name());
+  }
+  return format_backtrace(stack, style);
 }
 
 }  // namespace velk

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velk {
@@ -41,7 +42,19 @@ std::string format_backtrace(std::span<const BacktraceFrame> stack, BacktraceSty
 // call: a return address less one), named as current_stack names them.
 std::vector<BacktraceFrame> frames_at(std::span<const std::uintptr_t> pcs);
 
-// format_backtrace of the calling thread's stack; empty for Off.
+// `function` with the generated name of a declared check's body (declare.h names bodies
+// velk_check_N and velk_bench_N, which tell a reader nothing) replaced by `check_name`, the name
+// of the check the frame belongs to: "velk_check_3()" and "velk_check_3" become the name, and
+// "velk_check_3()::{lambda()#1}::operator()() const" the name followed by the lambda's part. Any
+// other function is returned as it is.
+std::string name_check_body(std::string_view function, std::string_view check_name);
+
+// The frames of `stack` renamed by name_check_body: the stack of a thread that works for the
+// check named `check_name` (its own thread or one it started).
+void name_check_bodies(std::span<BacktraceFrame> stack, std::string_view check_name);
+
+// format_backtrace of the calling thread's stack; empty for Off. Frames of the body of the check
+// the thread works for are named after the check.
 std::string capture_backtrace(BacktraceStyle style);
 
 }  // namespace velk

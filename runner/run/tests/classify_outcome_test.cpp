@@ -56,6 +56,25 @@ TEST(ClassifyOutcome, ByExpectationAndHowTheBodyEnded) {
   }
 }
 
+TEST(ClassifyOutcome, ASkipIsIgnoredWithItsReasonUnlessSomethingAborted) {
+  TimeLimits enforced;
+  enforced.error_on_excess = true;
+  const TestDescriptor plain = described({});
+  const TestDescriptor expecting = described({Kind::ExpectedWithMessage, "boom"});
+  EXPECT_EQ(classify_outcome(plain, BodyEnd{std::nullopt, "no device"}, enforced, 1h),
+            TestOutcome::skipped("no device"));
+  EXPECT_EQ(
+      classify_outcome(expecting, BodyEnd{std::nullopt, "no device"}, std::nullopt, std::nullopt),
+      TestOutcome::skipped("no device"));
+  // A thread of the check aborted before the skip: the abort decides.
+  EXPECT_EQ(classify_outcome(plain, BodyEnd{text("boom"), "no device"}, std::nullopt, std::nullopt),
+            TestOutcome::failure());
+  EXPECT_EQ(
+      classify_outcome(expecting, BodyEnd{text("boom"), "no device"}, std::nullopt, std::nullopt),
+      TestOutcome::ok());
+  EXPECT_EQ(classify_outcome(plain, BodyEnd{}, std::nullopt, std::nullopt), TestOutcome::ok());
+}
+
 TEST(ClassifyOutcome, TimeLimitOnlyForSuccessesWhenEnforced) {
   TimeLimits enforced;
   enforced.error_on_excess = true;

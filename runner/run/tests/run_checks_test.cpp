@@ -16,6 +16,7 @@
 #include "runner/support/assertions.h"
 #include "runner/support/capture.h"
 #include "runner/support/check_context.h"
+#include "runner/support/skip.h"
 
 namespace velk {
 namespace {
@@ -419,6 +420,76 @@ TEST(RunChecks, BenchmarksWithoutTestsIgnoreTheChecks) {
   ASSERT_EQ(writer.results.size(), 2u);
   EXPECT_EQ(writer.results[1].descriptor.name_fill, NameFill::RightFill);
   EXPECT_EQ(writer.final_counters.metrics.count("a_bench"), 1u);
+}
+
+// A check that skips itself is reported as one declared ignored with the skip's reason, whatever
+// it expected and whether it runs as a check or a benchmark; a skip anywhere but on the check's
+// own thread, or after a thread of the check failed, fails the check.
+TEST(RunChecks, ASkipEndsTheCheckAsIgnoredWithItsReason) {
+  struct Case {
+    CheckEntry entry;
+    bool as_benchmarks;
+    const char* outcome;                 // as the recording writer says it
+    std::optional<std::string> message;  // the result's ignore message
+  };
+  const Case cases[] = {
+      {check("plain", [] { skip("no device"); }), false, "ignored", "no device"},
+      {check("empty_reason", [] { skip(""); }), false, "ignored", ""},
+      {check("expects_abort", [] { skip("not here"); }).should_abort(), false, "ignored",
+       "not here"},
+      {benchmark("bench_once", [](Bencher&) { skip("no data"); }), false, "ignored", "no data"},
+      {benchmark("bench_measured", [](Bencher&) { skip("no data"); }), true, "ignored", "no data"},
+      {check("on_started_thread", [] { std::thread([] { skip("elsewhere"); }).join(); }), false,
+       "failed", std::nullopt},
+      {check("after_thread_failed",
+             [] {
+               std::thread([] { abort("boom"); }).join();
+               skip("too late");
+             }),
+       false, "failed", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    install_output_routing();
+    enable_thread_start_hook(true);
+    RunOptions options;
+    options.run_benchmarks = c.as_benchmarks;
+    RecordingWriter writer;
+    const std::vector<CheckEntry> entries = {c.entry};
+    const bool passed = run_checks(options, entries, writer, threads(1)).passed;
+    enable_thread_start_hook(false);
+    const std::string name(c.entry.descriptor.name);
+    EXPECT_EQ(writer.events[2], "finished " + name + " " + c.outcome + " (passed before: 0)");
+    ASSERT_EQ(writer.results.size(), 1u);
+    const CheckResult& result = writer.results[0];
+    EXPECT_EQ(result.descriptor.ignore_message, c.message) << name;
+    EXPECT_EQ(result.descriptor.ignore, c.message.has_value()) << name;
+    EXPECT_EQ(passed, c.message.has_value()) << name;
+    EXPECT_EQ(writer.final_counters.passed, 0u) << name;
+    EXPECT_EQ(writer.final_counters.ignored, c.message ? 1u : 0u) << name;
+    if (c.message) {
+      EXPECT_EQ(result.output, "") << name;  // a skip is no fault: no report
+    }
+  }
+}
+
+TEST(RunChecks, ASkipOnAThreadTheCheckStartedSaysWhereAndWhy) {
+  install_output_routing();
+  enable_thread_start_hook(true);
+  const std::vector<CheckEntry> entries = {
+      check("m::c", [] { std::thread([] { skip("elsewhere"); }).join(); })};
+  RecordingWriter writer;
+  run_checks({}, entries, writer, threads(1));
+  enable_thread_start_hook(false);
+  ASSERT_EQ(writer.results.size(), 1u);
+  const std::string& output = writer.results[0].output;
+  EXPECT_NE(output.find("\nthread '<unnamed>' ("), std::string::npos) << output;
+  // The report is placed where skip was called.
+  EXPECT_NE(output.find(") panicked at " + std::string(__FILE__) + ":"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find(":\nvelk::skip was called outside the check's own thread, which alone "
+                        "can skip the check: elsewhere\n"),
+            std::string::npos)
+      << output;
 }
 
 TEST(ListChecks, CountsKindsAndIgnoredAfterTheIgnoredMode) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velk {
@@ -165,6 +166,27 @@ std::vector<ShortCase> short_cases() {
 TEST(ShortBacktrace, ShowsTheFramesFromTheAbortToTheBody) {
   for (const ShortCase& c : short_cases()) {
     EXPECT_EQ(names(short_backtrace_frames(c.stack)), c.shown) << c.label;
+  }
+}
+
+// The functions that declarations generate for check bodies, as debug information and symbol
+// tables name them, become the check's name; nothing else changes.
+TEST(NameCheckBody, ReplacesOnlyTheGeneratedNameOfABody) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"velk_check_3()", "m::c"},
+      {"velk_check_3", "m::c"},
+      {"velk_bench_12(velk::Bencher&)", "m::c"},
+      {"velk_check_7(Counter&)", "m::c"},
+      {"velk_check_7<std::vector<int> >()", "m::c"},
+      {"velk_check_3()::{lambda()#1}::operator()() const",
+       "m::c::{lambda()#1}::operator()() const"},
+      {"velk_check_()", "velk_check_()"},
+      {"velk_check_3_helper()", "velk_check_3_helper()"},
+      {"velk::abort(std::basic_string_view<char>)", "velk::abort(std::basic_string_view<char>)"},
+      {"with_fixture<Counter, velk_check_6>", "with_fixture<Counter, velk_check_6>"},
+  };
+  for (const auto& [function, shown] : cases) {
+    EXPECT_EQ(name_check_body(function, "m::c"), shown) << function;
   }
 }
 
