@@ -15,3 +15,6 @@
 #include "runner/registry/declare.h"
 #include "runner/support/abort.h"
 #include "runner/support/assertions.h"
+#include "runner/support/exceptions.h"
+#include "runner/support/expectations.h"
+#include "runner/support/failure_context.h"
