@@ -50,7 +50,7 @@ bool message_contains(const char* what, std::string_view text);
 template <class E, class F>
 E assert_throws(F&& callable, SourceLocation location = SourceLocation::current()) {
   try {
-    callable();
+    static_cast<void>(callable());
   } catch (const E& caught) {
     return caught;
   } catch (...) {
@@ -69,7 +69,7 @@ template <detail::GivesWhat E, class F>
 E assert_throws(F&& callable, std::string_view text,
                 SourceLocation location = SourceLocation::current()) {
   try {
-    callable();
+    static_cast<void>(callable());
   } catch (const E& caught) {
     if (detail::message_contains(caught.what(), text)) return caught;
     detail::report_message_lacks(true, detail::type_name<E>(), caught.what(), text, location);
@@ -86,7 +86,7 @@ E assert_throws(F&& callable, std::string_view text,
 template <class F>
 void assert_nothrow(F&& callable, SourceLocation location = SourceLocation::current()) {
   try {
-    callable();
+    static_cast<void>(callable());
   } catch (...) {
     detail::report_thrown_instead(true, {}, location);
   }
@@ -97,7 +97,7 @@ void assert_nothrow(F&& callable, SourceLocation location = SourceLocation::curr
 template <class E, class F>
 bool expect_throws(F&& callable, SourceLocation location = SourceLocation::current()) {
   try {
-    callable();
+    static_cast<void>(callable());
   } catch (const E&) {
     return true;
   } catch (...) {
@@ -112,7 +112,7 @@ template <detail::GivesWhat E, class F>
 bool expect_throws(F&& callable, std::string_view text,
                    SourceLocation location = SourceLocation::current()) {
   try {
-    callable();
+    static_cast<void>(callable());
   } catch (const E& caught) {
     if (detail::message_contains(caught.what(), text)) return true;
     detail::report_message_lacks(false, detail::type_name<E>(), caught.what(), text, location);
@@ -128,7 +128,7 @@ bool expect_throws(F&& callable, std::string_view text,
 template <class F>
 bool expect_nothrow(F&& callable, SourceLocation location = SourceLocation::current()) {
   try {
-    callable();
+    static_cast<void>(callable());
   } catch (...) {
     detail::report_thrown_instead(false, {}, location);
     return false;

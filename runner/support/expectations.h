@@ -27,8 +27,9 @@ void note_failed_expectation(std::string_view custom_message, const SourceLocati
 // check. Outside any check the report goes to standard error and nothing else happens. Each
 // returns whether it held, for code that must not go on with a wrong value.
 //
-// Comparisons of mixed signedness are done as written, as the assertions do them: the warning
-// the compiler would give for them is the assertions' business, not the caller's.
+// Comparisons of mixed signedness are done as written, as the assertions do them, and without
+// the compiler's warning about them, which the assertions do not give either (`expect_eq(v.size(),
+// 3)` must compile where `assert_eq(v.size(), 3)` does).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
 
