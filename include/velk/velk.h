@@ -15,4 +15,7 @@
 #include "runner/registry/declare.h"
 #include "runner/support/abort.h"
 #include "runner/support/assertions.h"
+#include "runner/support/exceptions.h"
+#include "runner/support/expectations.h"
+#include "runner/support/failure_context.h"
 #include "runner/support/skip.h"

@@ -131,6 +131,9 @@ CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun ru
                         ? TestOutcome::failure()
                         : classify_outcome(check, abort, settings.time_limits, run.exec_time);
     }
+    // Counted here, not when the body returned, so that the count takes in every expectation
+    // that failed before the result was closed; any later one is a late fault.
+    run.outcome = with_failed_expectations(std::move(run.outcome), context->failed_expectations());
   }
   CaptureBuffer* capture = context != nullptr ? context->capture() : nullptr;
   CheckResult result{id, check, std::move(run.outcome), run.exec_time,

@@ -73,7 +73,8 @@ CheckRun execute_benchmark(const ActiveCheck& check, CheckContext& context);
 
 // The result the controlling thread reports for a finished run of check `id`, taking the captured
 // output out of `context` (null: nothing captured). A thread the check started that aborted
-// since the body returned still fails the check here; one that aborts later is a late fault.
+// since the body returned still fails the check here; one that aborts later is a late fault. A
+// check whose threads failed expectations fails here (with_failed_expectations).
 CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
                         CheckContext* context, const CheckSettings& settings);
 

@@ -1,6 +1,7 @@
 #include "runner/run/classify_outcome.h"
 
 #include "runner/run/time_limit_for.h"
+#include "runner/support/expectation_text.h"
 #include "runner/support/utf8.h"
 
 namespace velk {
@@ -51,6 +52,15 @@ TestOutcome classify_outcome(const TestDescriptor& check, const BodyEnd& end,
                              std::optional<std::chrono::nanoseconds> exec_time) {
   if (!end.abort && end.skip_reason) return TestOutcome::skipped(*end.skip_reason);
   return classify_outcome(check, end.abort, limits, exec_time);
+}
+
+TestOutcome with_failed_expectations(TestOutcome outcome, std::uint32_t failed_expectations) {
+  if (failed_expectations == 0) return outcome;
+  if (outcome.kind == TestOutcome::Kind::Failure ||
+      outcome.kind == TestOutcome::Kind::FailureWithMessage) {
+    return outcome;
+  }
+  return TestOutcome::failure_with_message(failed_expectations_count_text(failed_expectations));
 }
 
 }  // namespace velk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,5 +31,12 @@ TestOutcome classify_outcome(const TestDescriptor& check, const std::optional<Ab
 TestOutcome classify_outcome(const TestDescriptor& check, const BodyEnd& end,
                              const std::optional<TimeLimits>& limits,
                              std::optional<std::chrono::nanoseconds> exec_time);
+
+// The outcome of a check after `failed_expectations` of its expectations failed: a check that
+// would pass, be measured, be ignored or fail only for its time fails with their count instead
+// ("{n} expectations failed"); one that failed otherwise keeps that failure, whose message says
+// more (the expectations' reports are in its output either way). So a check that is expected to
+// abort still fails when it aborts as expected but an expectation failed on the way.
+TestOutcome with_failed_expectations(TestOutcome outcome, std::uint32_t failed_expectations);
 
 }  // namespace velk

@@ -15,6 +15,7 @@
 #include "runner/support/backtrace.h"
 #include "runner/support/capture.h"
 #include "runner/support/skip_request.h"
+#include "runner/support/context_lines.h"
 
 namespace velk {
 namespace {
@@ -45,6 +46,7 @@ std::string compose_report(std::string_view message, std::string_view location, 
   report += ":\n";
   report += message;
   report += '\n';
+  append_context_lines(report);
   const BacktraceStyle style = full ? BacktraceStyle::Full : backtrace_style_from_environment();
   if (style == BacktraceStyle::Off) {
     if (g_first_report.exchange(false)) {

@@ -92,6 +92,18 @@ void CheckContext::record_thread_abort(AbortMessage message) {
   report_late_fault({check_name_, abort_text(message), capturing_ ? capture_.take() : ""});
 }
 
+void CheckContext::record_failed_expectation(std::string_view message) {
+  {
+    // Under the lock, so that a count either makes it into the result or becomes a late fault.
+    std::lock_guard lock(mutex_);
+    if (!result_closed_) {
+      failed_expectations_.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+  report_late_fault({check_name_, std::string(message), capturing_ ? capture_.take() : ""});
+}
+
 std::optional<AbortMessage> CheckContext::close_result() {
   std::lock_guard lock(mutex_);
   result_closed_ = true;

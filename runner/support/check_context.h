@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +38,15 @@ class CheckContext : public std::enable_shared_from_this<CheckContext> {
   // came in since the body returned; any that comes later is a late fault.
   std::optional<AbortMessage> close_result();
 
+  // Counts an expectation that failed on one of the check's threads (its report, `message`, is
+  // already in the output): the check fails for it when its body has ended. Once the result has
+  // been taken, it is a late fault instead, like a late abort.
+  void record_failed_expectation(std::string_view message);
+  // The expectations failed so far; final once close_result has been called.
+  std::uint32_t failed_expectations() const {
+    return failed_expectations_.load(std::memory_order_relaxed);
+  }
+
  private:
   bool capturing_;
   std::string_view check_name_;
@@ -43,6 +54,7 @@ class CheckContext : public std::enable_shared_from_this<CheckContext> {
   std::mutex mutex_;
   std::optional<AbortMessage> thread_abort_;
   bool result_closed_ = false;
+  std::atomic<std::uint32_t> failed_expectations_{0};
 };
 
 // The context of the check the calling thread works for (null outside checks). Whoever installs

@@ -11,6 +11,7 @@
 #include "runner/platform/fd_write.h"
 #include "runner/platform/thread_name.h"
 #include "runner/support/capture.h"
+#include "runner/support/context_lines.h"
 #include "runner/support/forked_child.h"
 
 // Everything below that runs in the signal handler is async-signal-safe: it reads thread-locals,
@@ -92,6 +93,9 @@ void on_crash(int number, siginfo_t*, void*) {
     const std::size_t length = format_crash_report(report, sizeof report, name.data(), name.size(),
                                                    current_thread_os_id(), number);
     static_cast<void>(write_fully(2, std::string_view(report, length)));
+    // The VELK_CONTEXT lines of the crashing thread, in the fixed buffer: the report is done.
+    const std::size_t context_length = format_crash_context_lines(report, sizeof report);
+    static_cast<void>(write_fully(2, std::string_view(report, context_length)));
   }
   // Back to the default action: raised now, the signal is delivered as soon as the handler
   // returns (a faulting instruction would also simply fault again).

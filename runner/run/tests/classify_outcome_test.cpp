@@ -93,5 +93,27 @@ TEST(ClassifyOutcome, TimeLimitOnlyForSuccessesWhenEnforced) {
             TestOutcome::time_limit_exceeded());
 }
 
+TEST(WithFailedExpectations, FailsWhatWouldNotFailAndKeepsOtherFailures) {
+  const TestOutcome slow = TestOutcome::time_limit_exceeded();
+  const TestOutcome did_not_abort = TestOutcome::failure_with_message("test did not panic");
+  const struct {
+    TestOutcome outcome;
+    std::uint32_t failed;
+    TestOutcome expected;
+  } cases[] = {
+      {TestOutcome::ok(), 0, TestOutcome::ok()},
+      {TestOutcome::ok(), 1, TestOutcome::failure_with_message("1 expectation failed")},
+      {TestOutcome::ok(), 12, TestOutcome::failure_with_message("12 expectations failed")},
+      {TestOutcome::ignored(), 2, TestOutcome::failure_with_message("2 expectations failed")},
+      {TestOutcome::measured({}), 1, TestOutcome::failure_with_message("1 expectation failed")},
+      {slow, 3, TestOutcome::failure_with_message("3 expectations failed")},
+      {TestOutcome::failure(), 2, TestOutcome::failure()},
+      {did_not_abort, 2, did_not_abort},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_failed_expectations(c.outcome, c.failed), c.expected) << c.failed;
+  }
+}
+
 }  // namespace
 }  // namespace velk

@@ -1,0 +1,177 @@
+"""Expectations, exception assertions and failure contexts, through velk-fixture-expectations: a
+failed expectation is reported where it happens, the check goes on and fails at its end with the
+count, in every report format and under velk-ci; a context's lines follow the message of every
+report on its thread, crash reports included."""
+
+import os
+import signal
+import tempfile
+import unittest
+
+from ci_harness import run_ci
+from console_expected import header, section, summary
+from harness import (ANY, E2ETestCase, UNSTABLE, UNSTABLE_ENV, call_site, clean_env,
+                     fault_report, lines, mask, run)
+from report_readers import jq_values, junit_cases
+
+FIXTURE = "velk-fixture-expectations"
+SOURCE = "fixtures/expectations_suite.cpp"
+CHECKS = 10
+
+
+def at(context, call):
+    return call_site(SOURCE, context, call)
+
+
+def comparison(op, left, right, message=""):
+    return (f"expectation `left {op} right` failed{': ' + message if message else ''}\n"
+            f"  left: {left}\n right: {right}")
+
+
+TWO_FAIL = "expect::two_fail_and_the_check_goes_on"
+
+
+def two_fail_output(hint):
+    return (fault_report(TWO_FAIL, at("velk::expect_eq(1 + 1, 3)", "velk::expect_eq("),
+                         comparison("==", 2, 3), hint=hint)
+            + fault_report(TWO_FAIL, at('velk::expect_true(false, "second")', "velk::expect_true("),
+                           "expectation failed: second")
+            + "went on\n")
+
+
+# (name, result word, captured output, note) of every check, in name order, as a run with one
+# thread reports them: the first fault report of the process (context::in_a_loop's) carries the
+# backtrace hint.
+RESULTS = [
+    ("context::crash", "ignored, crashes the process", None, None),
+    ("context::in_a_loop", "FAILED",
+     fault_report("context::in_a_loop", at("velk::expect_eq(rows[i], i + 1)", "velk::expect_eq("),
+                  comparison("==", 4, 3) + "\n  context: row 2", hint=True),
+     "1 expectation failed"),
+    ("expect::all_hold", "ok", None, None),
+    # Aborted as it was expected to, but an expectation failed on the way.
+    ("expect::and_the_expected_abort", "FAILED",
+     fault_report("expect::and_the_expected_abort", at("velk::expect_gt(1, 2)", "velk::expect_gt("),
+                  comparison(">", 1, 2))
+     + fault_report("expect::and_the_expected_abort", at('velk::abort("boom")', "velk::abort("),
+                    "boom"),
+     "1 expectation failed"),
+    # The worker's expectation counts for the check that started it.
+    ("expect::on_a_started_thread", "FAILED",
+     fault_report("<unnamed>", at('velk::expect_lt(5, 1, "from the worker")', "velk::expect_lt("),
+                  comparison("<", 5, 1, "from the worker")),
+     "1 expectation failed"),
+    # The assertion's abort decides the outcome: no note, both reports in the output.
+    ("expect::then_an_assertion", "FAILED",
+     fault_report("expect::then_an_assertion", at("velk::expect_ne(1, 1)", "velk::expect_ne("),
+                  comparison("!=", 1, 1))
+     + fault_report("expect::then_an_assertion",
+                    at('velk::assert_true(false, "stopped here")', "velk::assert_true("),
+                    "assertion failed: stopped here"),
+     None),
+    (TWO_FAIL, "FAILED", two_fail_output(hint=False), "2 expectations failed"),
+    ("throws::another_type", "FAILED",
+     fault_report("throws::another_type",
+                  at("velk::assert_throws<std::out_of_range>([] { throw std::runtime_error",
+                     "velk::assert_throws<std::out_of_range>("),
+                  'assertion `throws std::out_of_range` failed: `std::runtime_error` was thrown: '
+                  '"boom"'),
+     None),
+    ("throws::expectations", "FAILED",
+     fault_report("throws::expectations",
+                  at("velk::expect_throws<std::exception>([] {})",
+                     "velk::expect_throws<std::exception>("),
+                  "expectation `throws std::exception` failed: nothing was thrown")
+     + fault_report("throws::expectations",
+                    at("velk::expect_nothrow([] { throw 7; })", "velk::expect_nothrow("),
+                    "expectation `does not throw` failed: a value of type `int` was thrown"),
+     "2 expectations failed"),
+    ("throws::holds", "ok", None, None),
+]
+FAILED = [name for name, word, _, _ in RESULTS if word == "FAILED"]
+
+
+class PrettyReport(E2ETestCase):
+    def test_every_failure_is_reported_where_it_happens_and_counted_at_the_end(self):
+        mode = {"expect::and_the_expected_abort": " - should panic"}
+        entries = [(name, output + (f"note: {note}" if note else ""))
+                   for name, word, output, note in RESULTS if word == "FAILED"]
+        expected = (header(CHECKS)
+                    + "".join(f"test {name}{mode.get(name, '')} ... {word}\n"
+                              for name, word, _, _ in RESULTS)
+                    + section("failures", entries)
+                    + summary(passed=2, failed=7, ignored=1, filtered_out=0))
+        self.assertOutput(run(FIXTURE, "--test-threads", "1"), expected, status=101)
+
+    def test_without_capture_the_reports_go_to_standard_error(self):
+        self.assertOutput(
+            run(FIXTURE, "--test-threads", "1", "--no-capture", "--exact", TWO_FAIL),
+            header(1) + f"test {TWO_FAIL} ... went on\nFAILED\n"
+            + section("failures", [(TWO_FAIL, "note: 2 expectations failed")])
+            + summary(passed=0, failed=1, ignored=0, filtered_out=CHECKS - 1),
+            two_fail_output(hint=True).replace("went on\n", ""),
+            status=101)
+
+    def test_a_crash_report_shows_the_context_it_can_show_safely(self):
+        self.assertOutputLike(
+            run(FIXTURE, "--test-threads", "1", "--ignored", "--exact", "context::crash"),
+            header(1) + "test context::crash ... ",
+            f"\nthread 'context::crash' ({ANY}) crashed with signal SIGSEGV (invalid memory "
+            "reference)\n  context: row 3 <double: not shown in a crash report>\n",
+            status=-signal.SIGSEGV)
+
+
+class OtherFormats(E2ETestCase):
+    def test_terse(self):
+        result = run(FIXTURE, "--test-threads", "1", "-q", "--exact", TWO_FAIL, "expect::all_hold")
+        self.assertOutput(
+            result,
+            header(2) + f". 1/2\n{TWO_FAIL} --- FAILED\n"
+            + section("failures", [(TWO_FAIL, two_fail_output(hint=True)
+                                    + "note: 2 expectations failed")])
+            + summary(passed=1, failed=1, ignored=0, filtered_out=CHECKS - 2),
+            status=101)
+
+    def test_json_fails_the_check_with_the_count_as_its_message(self):
+        result = run(FIXTURE, *UNSTABLE, "--format", "json", "--exact", TWO_FAIL,
+                     env=clean_env(**UNSTABLE_ENV))
+        self.assertEqual(result.status, 101)
+        events = jq_values(result.stdout)
+        events[2]["stdout"] = mask(events[2]["stdout"].encode()).decode()
+        self.assertEqual(events[2], {"type": "test", "name": TWO_FAIL, "event": "failed",
+                                     "stdout": two_fail_output(hint=True),
+                                     "message": "2 expectations failed"})
+        self.assertEqual(events[3]["event"], "failed")
+
+    def test_junit_has_the_failure_with_the_count_and_the_reports(self):
+        result = run(FIXTURE, *UNSTABLE, "--format", "junit", "--exact", TWO_FAIL,
+                     "expect::all_hold", env=clean_env(**UNSTABLE_ENV))
+        self.assertEqual(result.status, 101)
+        cases = {case["name"]: case for case in junit_cases(result.stdout)[1]}
+        self.assertEqual(cases["two_fail_and_the_check_goes_on"]["results"],
+                         [("Failure", "assert", "2 expectations failed")])
+        self.assertEqual(mask(cases["two_fail_and_the_check_goes_on"]["system_out"].encode()),
+                         two_fail_output(hint=True).encode())
+        self.assertEqual(cases["all_hold"]["results"], [])
+
+
+class UnderVelkCi(E2ETestCase):
+    def test_a_check_with_failed_expectations_is_a_failure(self):
+        with tempfile.TemporaryDirectory() as folder:
+            junit = os.path.join(folder, "expectations.xml")
+            result = run_ci("--junit", junit, runner=FIXTURE,
+                            runner_args=["--skip", "context::crash"])
+            with open(junit, "rb") as document:
+                cases = junit_cases(document.read())[1]
+        self.assertEqual(result.status, 1)
+        outcomes = {case["name"]: [(r[0], r[1], r[2]) for r in case["results"]]
+                    for case in cases}
+        self.assertEqual(outcomes["two_fail_and_the_check_goes_on"],
+                         [("Failure", "failure", "2 expectations failed")])
+        self.assertEqual(outcomes["all_hold"], [])
+        self.assertEqual(sorted(name for name, found in outcomes.items() if found),
+                         sorted(name.split("::")[1] for name in FAILED))
+
+
+if __name__ == "__main__":
+    unittest.main()
