@@ -177,7 +177,7 @@ int run_ci(std::span<const std::string> args) {
     const TestFilter filter = parse_test_filter(*only);
     std::erase_if(*listed, [&](const ListedCheck& check) { return !filter.keeps(check.name); });
   }
-  const std::vector<ListedCheck> checks = pick_shard(*listed, *shard.shard);
+  const std::vector<ListedCheck> checks = pick_shard(std::move(*listed), *shard.shard);
   place_visual_reports(options);
 
   SupervisorSettings settings;
