@@ -7,7 +7,7 @@
 //   VELK_BENCHMARK("parser::throughput", bencher) { bencher.iter([] { parse(kBig); }); }
 //   VELK_CHECK_FUNCTION("parser::round_trips", round_trips, .kind(velk::CheckKind::Integration));
 //
-// What follows the name are the modifiers of velk::CheckEntry, each starting with its dot. The
+// What follows the name are the modifiers of velk::DeclaredEntry, each starting with its dot. The
 // entry is a constant (names are string literals, the body a function), recorded by the compiler
 // in the section that declared_checks.h reads: nothing runs at start-up to register it, nothing is
 // allocated and nothing is destroyed at exit. The source position recorded is the declaration's.
@@ -24,7 +24,7 @@
 // translation unit lie there one after the other, which is why the alignment is pinned: the
 // compiler would otherwise be free to align objects more strictly and leave gaps.
 #define VELK_DETAIL_DECLARE(record, function, name, ...)                                           \
-  static constexpr ::velk::CheckEntry VELK_DETAIL_CAT(record, _whole) =                            \
+  static constexpr ::velk::DeclaredEntry VELK_DETAIL_CAT(record, _whole) =                         \
       ::velk::detail::declare<&function>(name, ::velk::SourceLocation::current()) __VA_ARGS__;     \
   [[gnu::section("velk_checks"), gnu::used,                                                        \
     gnu::aligned(alignof(::velk::DeclaredCheck))]] static constinit ::velk::DeclaredCheck record = \

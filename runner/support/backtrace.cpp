@@ -122,8 +122,12 @@ bool is_call_glue(const BacktraceFrame& frame) {
   const std::string_view name = frame.function;
   return name == kUnknown || name.starts_with("std::") ||
          frame.file.starts_with("/usr/include/c++/") ||
-         in_file(frame, {"runner/registry/check_registry.h"}) ||
-         names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body"});
+         in_file(frame, {"runner/registry/check_registry.h", "runner/registry/declared_check.h",
+                         "runner/registry/declared_check.cpp"}) ||
+         names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body",
+                          "velk::detail::call_declared", "velk::detail::call_declared_benchmark",
+                          "velk::detail::take_body_result", "velk::detail::run_declared_body",
+                          "velk::detail::run_declared_benchmark"});
 }
 
 #if VELK_HAVE_LIBBACKTRACE
