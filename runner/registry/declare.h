@@ -28,7 +28,7 @@
       ::velk::detail::declare<&function>(name, ::velk::SourceLocation::current()) __VA_ARGS__;     \
   [[gnu::section("velk_checks"), gnu::used,                                                        \
     gnu::aligned(alignof(::velk::DeclaredCheck))]] static constinit ::velk::DeclaredCheck record = \
-      ::velk::detail::compact<&function>(VELK_DETAIL_CAT(record, _whole))
+      ::velk::detail::compact(VELK_DETAIL_CAT(record, _whole))
 
 #define VELK_DETAIL_CHECK(id, name, ...)                                   \
   static void id();                                                        \

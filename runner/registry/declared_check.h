@@ -151,7 +151,9 @@ namespace detail {
 
 // Whether a declared check's function is a benchmark's: it takes a Bencher.
 template <auto Function>
-constexpr bool kIsBenchmark = std::is_invocable_v<decltype(Function), Bencher&>;
+constexpr bool kIsBenchmark = requires(Bencher& bencher) {
+  Function(bencher);
+};
 
 // Hands what a body returned to the runner: nothing, a status (0 succeeds) or a velk::BodyResult
 // (an optional failure text).
@@ -203,16 +205,16 @@ constexpr DeclaredEntry declare(TextRef name, const SourceLocation& at) {
     entry.is_benchmark = true;
     entry.body.benchmark = &call_declared_benchmark<Function>;
   } else {
-    static_assert(std::is_invocable_v<decltype(Function)>,
-                  "a check function takes nothing, a benchmark function a velk::Bencher&");
+    static_assert(
+        requires { Function(); },
+        "a check function takes nothing, a benchmark function a velk::Bencher&");
     entry.body.check = &call_declared<Function>;
   }
   return entry;
 }
 
-// The record of a declared `entry`, a constant with static storage that `whole` may point to, and
-// whose body is `Function`'s.
-template <auto Function>
+// The record of a declared `entry`, a constant with static storage that `whole` may point to. Not
+// a template: one instantiation less for every declared check.
 constexpr DeclaredCheck compact(const DeclaredEntry& entry) {
   DeclaredCheck record;
   record.name = entry.name;

@@ -38,14 +38,14 @@ struct RecordCase {
 
 TEST(DeclaredCheck, GivesBackTheEntryAsDeclared) {
   const RecordCase cases[] = {
-      {"plain", kPlain, detail::compact<&body>(kPlain), false},
-      {"benchmark", kBenchmark, detail::compact<&measure>(kBenchmark), false},
-      {"ignored", kIgnored, detail::compact<&body>(kIgnored), false},
-      {"expected abort", kAborts, detail::compact<&body>(kAborts), false},
-      {"flags and kind", kFlags, detail::compact<&body>(kFlags), false},
-      {"ignore message", kIgnoredWhy, detail::compact<&body>(kIgnoredWhy), true},
-      {"abort message", kAbortsWith, detail::compact<&body>(kAbortsWith), true},
-      {"explicit span", kSpan, detail::compact<&body>(kSpan), true},
+      {"plain", kPlain, detail::compact(kPlain), false},
+      {"benchmark", kBenchmark, detail::compact(kBenchmark), false},
+      {"ignored", kIgnored, detail::compact(kIgnored), false},
+      {"expected abort", kAborts, detail::compact(kAborts), false},
+      {"flags and kind", kFlags, detail::compact(kFlags), false},
+      {"ignore message", kIgnoredWhy, detail::compact(kIgnoredWhy), true},
+      {"abort message", kAbortsWith, detail::compact(kAbortsWith), true},
+      {"explicit span", kSpan, detail::compact(kSpan), true},
   };
   for (const RecordCase& c : cases) {
     const DeclaredCheck& record = c.record;
