@@ -4,7 +4,7 @@
 #                 lets threads a check starts join its output capture
 #   velk::main    velk::runner plus a `main` that runs every declared check
 #   velk::ci      the velk-ci supervisor (when built: VELK_BUILD_CI)
-# An installed prefix holds include/velk/ (velk.h, the rest under velk/detail/), two archives, the
+# An installed prefix holds include/velk/ (velk.h, registry.h, the rest under velk/detail/), two archives, the
 # velk-ci executable and the CMake files, all found relative to each other: the prefix can be
 # moved or copied to another machine.
 include(GNUInstallDirs)

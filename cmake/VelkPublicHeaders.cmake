@@ -1,13 +1,14 @@
 # velk_stage_public_headers(<out_dir>): writes the headers a user of the runner compiles into
-# <out_dir>, as they are installed: <velk/velk.h> and, under velk/detail/, every runner header it
-# reaches through includes, with those includes pointing there. A user's include path then holds
+# <out_dir>, as they are installed: the public headers of include/velk/ (<velk/velk.h>,
+# <velk/registry.h>) and, under velk/detail/, every runner header they reach through includes, with those includes pointing there. A user's include path then holds
 # only velk/, in this build tree (add_subdirectory, FetchContent) as in an installed prefix, and the
 # internal headers cannot clash with another package's runner/ or support/.
 #
-# The set is found by following the quoted includes from velk.h, so a header the public one starts
+# The set is found by following the quoted includes from the public headers, so a header the public one starts
 # to need is staged without a list to keep. Editing a staged header re-runs the configure step.
 function(velk_stage_public_headers out_dir)
-  set(pending "include/velk/velk.h")
+  file(GLOB public RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/include/velk/*.h")
+  set(pending ${public})
   set(seen "")
   set(written "")
   while(pending)
@@ -27,8 +28,8 @@ function(velk_stage_public_headers out_dir)
 
     file(READ "${source}" text)
     string(REPLACE "#include \"runner/" "#include \"velk/detail/runner/" text "${text}")
-    if(relative STREQUAL "include/velk/velk.h")
-      set(target "${out_dir}/velk/velk.h")
+    if(relative MATCHES "^include/(velk/[^/]+)$")
+      set(target "${out_dir}/${CMAKE_MATCH_1}")
     else()
       set(target "${out_dir}/velk/detail/${relative}")
     endif()

@@ -7,14 +7,17 @@
 //   VELK_CHECK("parser::accepts_empty") { velk::assert_eq(parse("").size(), 0u); }
 //
 // Link velk::main for a `main` that runs every declared check, or velk::runner and call
-// velk::run_declared_checks (or velk::run_registry with a registry built by hand) from your own.
+// velk::run_declared_checks from your own. Registries built by hand (velk::check, velk::benchmark,
+// velk::run_registry) are in <velk/registry.h>.
+//
+// It is kept light: what it reaches includes no heavy standard header (no <string>, <ostream>,
+// <string_view>), so that a translation unit of checks compiles about as fast as its own code.
+// Values are formatted, and failures reported, by the library.
 
-#include "runner/entry/run_declared.h"
-#include "runner/entry/run_registry.h"
-#include "runner/registry/check_registry.h"
+#include "runner/entry/run_declared_checks.h"
 #include "runner/registry/declare.h"
-#include "runner/support/abort.h"
 #include "runner/support/assertions.h"
+#include "runner/support/check_abort.h"
 #include "runner/support/exceptions.h"
 #include "runner/support/expectations.h"
 #include "runner/support/failure_context.h"

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <vector>
 
 #include "runner/registry/bench_samples.h"
 
@@ -10,6 +8,9 @@ namespace velk {
 
 // The handle a benchmark body times its work through. Run as a benchmark, `iter` measures the
 // routine over many samples; run once as a check (a run without benchmarks), it calls it once.
+// Users reach it through <velk/velk.h>, so it holds its samples in place and reads the clock out
+// of line rather than include <chrono> and <vector>; the timed loops stay inline around the
+// routine, so that a call through a pointer never adds to what is measured.
 class Bencher {
  public:
   explicit Bencher(bool measure) : measure_(measure) {}
@@ -20,14 +21,13 @@ class Bencher {
       routine();
       return;
     }
-    using Clock = std::chrono::steady_clock;
-    std::uint64_t iterations = calibrate([&] { routine(); });
-    samples_.clear();
+    std::uint64_t iterations = calibrate(routine);
+    count_ = 0;
     for (int sample = 0; sample < kSamples; ++sample) {
-      const auto start = Clock::now();
+      const std::int64_t start = now_ns();
       for (std::uint64_t i = 0; i < iterations; ++i) routine();
-      const std::chrono::duration<double, std::nano> took = Clock::now() - start;
-      samples_.push_back(took.count() / static_cast<double>(iterations));
+      const double took = static_cast<double>(now_ns() - start);
+      samples_[count_++] = took / static_cast<double>(iterations);
     }
   }
 
@@ -40,23 +40,26 @@ class Bencher {
  private:
   static constexpr int kSamples = 50;
 
+  // The steady clock, in nanoseconds.
+  static std::int64_t now_ns();
+
   // Number of iterations that make one sample last about a millisecond.
   template <class Routine>
-  static std::uint64_t calibrate(Routine&& routine) {
-    using Clock = std::chrono::steady_clock;
+  static std::uint64_t calibrate(Routine& routine) {
     std::uint64_t iterations = 1;
     while (iterations < (std::uint64_t{1} << 30)) {
-      const auto start = Clock::now();
+      const std::int64_t start = now_ns();
       for (std::uint64_t i = 0; i < iterations; ++i) routine();
-      if (Clock::now() - start >= std::chrono::microseconds(1000)) break;
+      if (now_ns() - start >= 1'000'000) break;
       iterations *= 2;
     }
     return iterations;
   }
 
   bool measure_;
+  int count_ = 0;
   std::uint64_t bytes_ = 0;
-  std::vector<double> samples_;
+  double samples_[kSamples] = {};
 };
 
 }  // namespace velk

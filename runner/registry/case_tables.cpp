@@ -37,8 +37,8 @@ DeclaredCheck row_record(const DeclaredTable& table, std::size_t index) {
   entry.body.state = detail::keep(RowRef{&table, index});
   DeclaredCheck row;
   row.name = check.name;
-  row.flags = DeclaredCheck::kWhole;
-  row.rest.whole = detail::keep(std::move(entry));
+  row.flags = DeclaredCheck::kBuilt;
+  row.rest.built = detail::keep(std::move(entry));
   return row;
 }
 

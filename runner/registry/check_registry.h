@@ -167,37 +167,6 @@ void* keep_callable(Fn fn) {
   }
 }
 
-template <auto Function>
-BodyResult run_function(void*) {
-  auto function = Function;
-  return invoke_body(function);
-}
-
-template <auto Function>
-BodyResult run_benchmark_function(void*, Bencher& bencher) {
-  auto function = Function;
-  return invoke_body(function, bencher);
-}
-
-// The entry of a declared check (declare.h): a constant, naming `Function` as its body, a check
-// or, when it takes a Bencher, a benchmark.
-// Whether a declared check's function is a benchmark's: it takes a Bencher.
-template <auto Function>
-constexpr bool kIsBenchmark = std::is_invocable_v<decltype(Function), Bencher&>;
-
-template <auto Function>
-constexpr CheckEntry declare(std::string_view name, const SourceLocation& at) {
-  CheckEntry entry{describe(name, at), {}};
-  if constexpr (kIsBenchmark<Function>) {
-    entry.body.run_benchmark = &run_benchmark_function<Function>;
-  } else {
-    static_assert(std::is_invocable_v<decltype(Function)>,
-                  "a check function takes nothing, a benchmark function a velk::Bencher&");
-    entry.body.run_check = &run_function<Function>;
-  }
-  return entry;
-}
-
 }  // namespace detail
 
 // Registers `fn` (no arguments; returns nothing, a status number or a BodyResult) as a check named

@@ -10,7 +10,7 @@
 //   VELK_CHECK_CASES("parse::dates", kDates, [](const DateCase& row) { ... });
 //   VELK_CHECK_TYPES("containers::push", T, (std::vector<int>, std::deque<int>)) { T c; ... }
 //
-// What follows the name are the modifiers of velk::CheckEntry, each starting with its dot. The
+// What follows the name are the modifiers of velk::DeclaredEntry, each starting with its dot. The
 // entry is a constant (names are string literals, the body a function), recorded by the compiler
 // in the section that declared_checks.h reads: nothing runs at start-up to register it, nothing is
 // allocated and nothing is destroyed at exit. The source position recorded is the declaration's.
@@ -29,11 +29,11 @@
 // translation unit lie there one after the other, which is why the alignment is pinned: the
 // compiler would otherwise be free to align objects more strictly and leave gaps.
 #define VELK_DETAIL_DECLARE(record, function, name, ...)                                           \
-  static constexpr ::velk::CheckEntry VELK_DETAIL_CAT(record, _whole) =                            \
+  static constexpr ::velk::DeclaredEntry VELK_DETAIL_CAT(record, _whole) =                         \
       ::velk::detail::declare<&function>(name, ::velk::SourceLocation::current()) __VA_ARGS__;     \
   [[gnu::section("velk_checks"), gnu::used,                                                        \
     gnu::aligned(alignof(::velk::DeclaredCheck))]] static constinit ::velk::DeclaredCheck record = \
-      ::velk::detail::compact<&function>(VELK_DETAIL_CAT(record, _whole))
+      ::velk::detail::compact(VELK_DETAIL_CAT(record, _whole))
 
 #define VELK_DETAIL_CHECK(id, name, ...)                                   \
   static void id();                                                        \

@@ -43,7 +43,9 @@ void populate_names(std::span<const DeclaredCheck> entries) {
   if (span <= entries.size() * kLongestUsualName) populate(low.data(), low.data() + span);
 }
 
-bool name_less(const DeclaredCheck& a, const DeclaredCheck& b) { return a.name < b.name; }
+bool name_less(const DeclaredCheck& a, const DeclaredCheck& b) {
+  return std::string_view(a.name) < std::string_view(b.name);
+}
 
 // Whether the names rise strictly from first to last, as a generated suite's do. Reading 100,000
 // records and their names is what start-up costs, and it waits on memory: the records and names
@@ -75,7 +77,7 @@ std::vector<DuplicateDeclaration> order_by_name(std::span<DeclaredCheck> entries
   }
   std::vector<DuplicateDeclaration> duplicates;
   for (std::size_t i = 1; i < entries.size(); ++i) {
-    if (entries[i - 1].name == entries[i].name) {
+    if (std::string_view(entries[i - 1].name) == std::string_view(entries[i].name)) {
       duplicates.push_back({&entries[i - 1], &entries[i]});
     }
   }

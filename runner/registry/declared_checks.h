@@ -3,9 +3,13 @@
 #include <span>
 #include <vector>
 
+#include "runner/registry/check_registry.h"
 #include "runner/registry/declared_check.h"
 
 namespace velk {
+
+// The entry a declaration wrote, as the runner runs it.
+CheckEntry whole_entry(const DeclaredEntry& declared);
 
 // Two declared entries with the same name.
 struct DuplicateDeclaration {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/registry/check_registry.h"
-#include "runner/registry/declared_check.h"
+#include "runner/registry/declared_checks.h"
 
 namespace velk {
 
@@ -28,7 +28,7 @@ class RegistryView {
   std::size_t size() const { return is_declared_ ? declared_.size() : entries_.size(); }
 
   std::string_view name(std::size_t i) const {
-    return is_declared_ ? declared_[i].name : entries_[i].descriptor.name;
+    return is_declared_ ? std::string_view(declared_[i].name) : entries_[i].descriptor.name;
   }
   bool is_benchmark(std::size_t i) const {
     return is_declared_ ? declared_[i].is_benchmark() : entries_[i].body.is_benchmark();

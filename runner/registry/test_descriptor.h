@@ -4,10 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include "runner/registry/check_kind.h"
+
 namespace velk {
 
 enum class NameFill { NoFill, RightFill };
-enum class CheckKind { Unit, Integration, DocExample, Other };
 
 // Whether a check is expected to end in an abort; with `ExpectedWithMessage`, the abort message
 // must contain `message`.

@@ -165,7 +165,8 @@ void write_fault_report(std::string_view message, std::string_view location,
   }
 }
 
-void abort(std::string_view message, SourceLocation location) {
+void abort(TextRef text, SourceLocation location) {
+  const std::string_view message = text;
   const std::string where = format_location(location);
   if (std::uncaught_exceptions() > 0) end_uncatchable(message, where, true);
   t_last_abort_location = where;

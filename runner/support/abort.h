@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/support/check_abort.h"
 #include "runner/support/source_location.h"
 
 namespace velk {
@@ -31,12 +32,6 @@ class Abort {
  private:
   std::string message_;
 };
-
-// Ends the calling check (or, on the main thread, the process via the entry) with `message`:
-// writes the runtime fault report for `location`, then throws Abort. When the abort cannot be
-// caught (another exception is unwinding), it ends the process with the abort signal instead.
-[[noreturn]] void abort(std::string_view message,
-                        SourceLocation location = SourceLocation::current());
 
 // Writes the runtime fault report of an abort on the calling thread: to the thread's capture
 // buffer when it has one, else to standard error. `location` is "file:line:column".

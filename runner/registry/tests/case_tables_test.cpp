@@ -37,8 +37,8 @@ TEST(CaseName, NamesARowByItsLabelItsIndexOrItsType) {
 // Each row of a table becomes a record of its own after the declared checks, named after the row
 // and placed at the table, whose body runs that row.
 TEST(CaseTables, AddOneCheckPerRow) {
-  static constexpr CheckEntry kPlainCheck = detail::declare<&body>("m::plain", kHere);
-  DeclaredCheck records[] = {detail::compact<&body>(kPlainCheck)};
+  static constexpr DeclaredEntry kPlainCheck = detail::declare<&body>("m::plain", kHere);
+  DeclaredCheck records[] = {detail::compact(kPlainCheck)};
   static constexpr DeclaredTable kTables[] = {
       detail::declare_cases("t::named", kNamedRows, kNamedBody, kHere),
       detail::declare_cases("t::plain", kPlainRows, kPlainBody, kHere),
@@ -47,9 +47,9 @@ TEST(CaseTables, AddOneCheckPerRow) {
   std::vector<std::string> names;
   std::vector<BodyResult> results;
   for (const DeclaredCheck& record : all) {
-    names.emplace_back(record.name);
+    names.emplace_back(std::string_view(record.name));
     const CheckEntry entry = record.entry();
-    EXPECT_EQ(entry.descriptor.name, record.name);
+    EXPECT_EQ(entry.descriptor.name, std::string_view(record.name));
     EXPECT_EQ(entry.descriptor.source_path, kHere.file_name());
     EXPECT_EQ(entry.descriptor.start_line, kHere.line());
     results.push_back(entry.body.check());
@@ -74,7 +74,7 @@ TEST(CaseTables, TypesAreRowsNamedAsTheCompilerSpellsThem) {
       detail::declare_types<int, std::vector<int>, const char*>("t::types", kTypeBody, kHere)};
   const std::span<DeclaredCheck> all = with_case_tables({}, kTables);
   std::vector<std::string> names;
-  for (const DeclaredCheck& record : all) names.emplace_back(record.name);
+  for (const DeclaredCheck& record : all) names.emplace_back(std::string_view(record.name));
   EXPECT_EQ(names, (std::vector<std::string>{"t::types<int>", "t::types<std::vector<int>>",
                                              "t::types<const char*>"}));
   EXPECT_EQ(all[1].entry().body.check(), std::nullopt);
@@ -82,8 +82,8 @@ TEST(CaseTables, TypesAreRowsNamedAsTheCompilerSpellsThem) {
 }
 
 TEST(CaseTables, WithoutTablesTheRecordsAreLeftWhereTheyAre) {
-  static constexpr CheckEntry kPlainCheck = detail::declare<&body>("m::plain", kHere);
-  DeclaredCheck records[] = {detail::compact<&body>(kPlainCheck)};
+  static constexpr DeclaredEntry kPlainCheck = detail::declare<&body>("m::plain", kHere);
+  DeclaredCheck records[] = {detail::compact(kPlainCheck)};
   EXPECT_EQ(with_case_tables(records, {}).data(), records);
 }
 

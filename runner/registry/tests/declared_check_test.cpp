@@ -15,56 +15,88 @@ void measure(Bencher&) {}
 
 // Entries as declarations make them: constants, with the positions the compiler records.
 constexpr SourceLocation kHere = SourceLocation::current();
-constexpr CheckEntry kPlain = detail::declare<&body>("m::plain", kHere);
-constexpr CheckEntry kBenchmark = detail::declare<&measure>("m::bench", kHere);
-constexpr CheckEntry kIgnored = detail::declare<&body>("m::ignored", kHere).ignored();
-constexpr CheckEntry kAborts =
+constexpr DeclaredEntry kPlain = detail::declare<&body>("m::plain", kHere);
+constexpr DeclaredEntry kBenchmark = detail::declare<&measure>("m::bench", kHere);
+constexpr DeclaredEntry kIgnored = detail::declare<&body>("m::ignored", kHere).ignored();
+constexpr DeclaredEntry kAborts =
     detail::declare<&body>("m::aborts", kHere).should_abort().kind(CheckKind::Integration);
-constexpr CheckEntry kFlags = detail::declare<&body>("m::flags", kHere)
-                                  .compile_only()
-                                  .expect_compile_error()
-                                  .kind(CheckKind::DocExample);
-constexpr CheckEntry kIgnoredWhy = detail::declare<&body>("m::why", kHere).ignored("slow");
-constexpr CheckEntry kAbortsWith =
+constexpr DeclaredEntry kFlags = detail::declare<&body>("m::flags", kHere)
+                                     .compile_only()
+                                     .expect_compile_error()
+                                     .kind(CheckKind::DocExample);
+constexpr DeclaredEntry kIgnoredWhy = detail::declare<&body>("m::why", kHere).ignored("slow");
+constexpr DeclaredEntry kAbortsWith =
     detail::declare<&body>("m::with", kHere).should_abort("overflow");
-constexpr CheckEntry kSpan = detail::declare<&body>("m::span", kHere).declared_at(3, 5, 3, 12);
+constexpr DeclaredEntry kSpan = detail::declare<&body>("m::span", kHere).declared_at(3, 5, 3, 12);
 
 struct RecordCase {
   const char* what;
-  const CheckEntry& entry;
+  const DeclaredEntry& declared;
   DeclaredCheck record;
   bool whole;  // whether the record must refer to the whole entry
 };
 
 TEST(DeclaredCheck, GivesBackTheEntryAsDeclared) {
   const RecordCase cases[] = {
-      {"plain", kPlain, detail::compact<&body>(kPlain), false},
-      {"benchmark", kBenchmark, detail::compact<&measure>(kBenchmark), false},
-      {"ignored", kIgnored, detail::compact<&body>(kIgnored), false},
-      {"expected abort", kAborts, detail::compact<&body>(kAborts), false},
-      {"flags and kind", kFlags, detail::compact<&body>(kFlags), false},
-      {"ignore message", kIgnoredWhy, detail::compact<&body>(kIgnoredWhy), true},
-      {"abort message", kAbortsWith, detail::compact<&body>(kAbortsWith), true},
-      {"explicit span", kSpan, detail::compact<&body>(kSpan), true},
+      {"plain", kPlain, detail::compact(kPlain), false},
+      {"benchmark", kBenchmark, detail::compact(kBenchmark), false},
+      {"ignored", kIgnored, detail::compact(kIgnored), false},
+      {"expected abort", kAborts, detail::compact(kAborts), false},
+      {"flags and kind", kFlags, detail::compact(kFlags), false},
+      {"ignore message", kIgnoredWhy, detail::compact(kIgnoredWhy), true},
+      {"abort message", kAbortsWith, detail::compact(kAbortsWith), true},
+      {"explicit span", kSpan, detail::compact(kSpan), true},
   };
   for (const RecordCase& c : cases) {
     const DeclaredCheck& record = c.record;
+    const CheckEntry whole = whole_entry(c.declared);
     EXPECT_EQ(record.has(DeclaredCheck::kWhole), c.whole) << c.what;
     const CheckEntry entry = record.entry();
-    EXPECT_EQ(entry.descriptor, c.entry.descriptor) << c.what;
-    EXPECT_EQ(record.descriptor(), c.entry.descriptor) << c.what;
+    EXPECT_EQ(entry.descriptor, whole.descriptor) << c.what;
+    EXPECT_EQ(record.descriptor(), whole.descriptor) << c.what;
     // Described over whatever the descriptor held before: another check, with a message.
-    TestDescriptor reused = kAbortsWith.descriptor;
+    TestDescriptor reused = whole_entry(kAbortsWith).descriptor;
     reused.ignore_message = "slow";
     reused.name_fill = NameFill::RightFill;
     record.describe(reused);
-    EXPECT_EQ(reused, c.entry.descriptor) << c.what;
-    EXPECT_EQ(entry.body.run_check, c.entry.body.run_check) << c.what;
-    EXPECT_EQ(entry.body.run_benchmark, c.entry.body.run_benchmark) << c.what;
-    EXPECT_EQ(record.is_benchmark(), c.entry.body.is_benchmark()) << c.what;
-    EXPECT_EQ(record.ignore(), c.entry.descriptor.ignore) << c.what;
-    EXPECT_EQ(record.abort_expected(), c.entry.descriptor.should_abort.expected()) << c.what;
+    EXPECT_EQ(reused, whole.descriptor) << c.what;
+    EXPECT_EQ(entry.body.run_check, whole.body.run_check) << c.what;
+    EXPECT_EQ(entry.body.run_benchmark, whole.body.run_benchmark) << c.what;
+    EXPECT_EQ(entry.body.state, whole.body.state) << c.what;
+    EXPECT_EQ(record.is_benchmark(), whole.body.is_benchmark()) << c.what;
+    EXPECT_EQ(record.ignore(), whole.descriptor.ignore) << c.what;
+    EXPECT_EQ(record.abort_expected(), whole.descriptor.should_abort.expected()) << c.what;
   }
+}
+
+// What the runner makes of a declaration: every modifier lands in its descriptor field.
+TEST(DeclaredCheck, WholeEntryCarriesEveryModifier) {
+  TestDescriptor expected;
+  expected.name = "m::with";
+  expected.source_path = kHere.file_name();
+  expected.start_line = expected.end_line = kHere.line();
+  expected.start_col = expected.end_col = kHere.column();
+  expected.should_abort = {AbortExpectation::Kind::ExpectedWithMessage, "overflow"};
+  EXPECT_EQ(whole_entry(kAbortsWith).descriptor, expected);
+
+  expected.name = "m::why";
+  expected.should_abort = {};
+  expected.ignore = true;
+  expected.ignore_message = "slow";
+  EXPECT_EQ(whole_entry(kIgnoredWhy).descriptor, expected);
+
+  expected.name = "m::flags";
+  expected.ignore = false;
+  expected.ignore_message.reset();
+  expected.compile_only = true;
+  expected.expect_compile_error = true;
+  expected.kind = CheckKind::DocExample;
+  EXPECT_EQ(whole_entry(kFlags).descriptor, expected);
+
+  EXPECT_EQ(whole_entry(kSpan).descriptor.start_line, 3u);
+  EXPECT_EQ(whole_entry(kSpan).descriptor.end_col, 12u);
+  EXPECT_TRUE(whole_entry(kBenchmark).body.is_benchmark());
+  EXPECT_FALSE(whole_entry(kPlain).body.is_benchmark());
 }
 
 std::vector<DeclaredCheck> records(const std::vector<std::string_view>& names) {
