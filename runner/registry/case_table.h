@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <type_traits>
 
-#include "runner/registry/check_registry.h"
+#include "runner/registry/declared_check.h"
 #include "runner/support/source_location.h"
+#include "runner/support/text_ref.h"
 
 namespace velk {
 
@@ -20,8 +20,9 @@ struct CaseTable {
   };
   std::size_t (*size)(const void* rows);
   // The label of row `index` where the row names itself, else empty (the row's index then).
-  std::string_view (*label)(const void* rows, std::size_t index);
-  BodyResult (*run)(const void* rows, std::size_t index);
+  TextRef (*label)(const void* rows, std::size_t index);
+  // Runs row `index`, leaving a returned failure (a status, a failure text) in `outcome`.
+  void (*run)(const void* rows, std::size_t index, detail::BodyOutcome& outcome);
   Naming naming = Naming::Member;
 };
 
@@ -30,7 +31,7 @@ struct CaseTable {
 // stands for as many checks as its container holds when the registry is put together at start
 // (case_tables.h).
 struct DeclaredTable {
-  std::string_view name;
+  TextRef name;
   const void* rows = nullptr;  // the container, with static storage
   const CaseTable* cases = nullptr;
   const char* source_path = nullptr;
@@ -40,9 +41,19 @@ struct DeclaredTable {
 
 namespace detail {
 
+inline constexpr std::size_t kNoText = ~std::size_t{0};
+
+// Where `part` first occurs in `text` at or after `from`, or kNoText.
+constexpr std::size_t find_text(TextRef text, TextRef part, std::size_t from) {
+  for (std::size_t at = from; at + part.size() <= text.size(); ++at) {
+    if (TextRef(text.data() + at, part.size()) == part) return at;
+  }
+  return kNoText;
+}
+
 template <class Row>
 concept NamedRow = requires(const Row& row) {
-  std::string_view(row.name);
+  TextRef(row.name);
 };
 
 // The table of a `Rows` container (anything a range-for goes through; random access when it has
@@ -64,23 +75,27 @@ struct ValueCases {
     for ([[maybe_unused]] const auto& row : *static_cast<const Rows*>(rows)) ++count;
     return count;
   }
-  static std::string_view label(const void* rows, std::size_t index) {
+  static TextRef label(const void* rows, std::size_t index) {
     if constexpr (NamedRow<std::remove_cvref_t<decltype(row(rows, 0))>>) {
-      return std::string_view(row(rows, index).name);
+      return TextRef(row(rows, index).name);
     } else {
       return {};
     }
   }
-  static BodyResult run(const void* rows, std::size_t index) {
+  static void run(const void* rows, std::size_t index, BodyOutcome& outcome) {
     Body body{};
-    return invoke_body(body, row(rows, index));
+    if constexpr (std::is_void_v<decltype(body(row(rows, index)))>) {
+      body(row(rows, index));
+    } else {
+      take_body_result(outcome, body(row(rows, index)));
+    }
   }
   static constexpr CaseTable table{&size, &label, &run, CaseTable::Naming::Member};
 };
 
 // The declared table named `name` of `rows`, each run by `body`, at `at`.
 template <class Rows, class Body>
-constexpr DeclaredTable declare_cases(std::string_view name, const Rows& rows, Body,
+constexpr DeclaredTable declare_cases(TextRef name, const Rows& rows, Body,
                                       SourceLocation at = SourceLocation::current()) {
   static_assert(std::is_empty_v<Body> && std::is_default_constructible_v<Body>,
                 "the body of a table of cases captures nothing: it is made afresh for each row");
@@ -94,15 +109,14 @@ constexpr DeclaredTable declare_cases(std::string_view name, const Rows& rows, B
 
 // The name of type `T` as the compiler spells it in this function's signature.
 template <class T>
-constexpr std::string_view spelled_type_name() {
-  constexpr std::string_view signature = __PRETTY_FUNCTION__;
-  constexpr std::string_view key = "T = ";
-  constexpr std::size_t start = signature.find(key) + key.size();
-  // GCC goes on with the other names the signature uses ("; std::string_view = ..."), clang
-  // closes the bracket.
-  constexpr std::size_t more = signature.rfind("; std::string_view");
-  constexpr std::size_t end = more != std::string_view::npos ? more : signature.size() - 1;
-  return signature.substr(start, end - start);
+constexpr TextRef spelled_type_name() {
+  constexpr TextRef signature = __PRETTY_FUNCTION__;
+  constexpr std::size_t start = find_text(signature, "T = ", 0) + 4;
+  // GCC goes on with the other names the signature uses ("; velk::TextRef = ..."), clang closes
+  // the bracket.
+  constexpr std::size_t more = find_text(signature, "; ", start);
+  constexpr std::size_t end = more != kNoText ? more : signature.size() - 1;
+  return TextRef(signature.data() + start, end - start);
 }
 
 // The table of the types `Types` (no container), each row run by the body function that
@@ -114,21 +128,20 @@ struct TypeCases {
     Run{}.template operator()<Type>()();
   }
   static std::size_t size(const void*) { return sizeof...(Types); }
-  static std::string_view label(const void*, std::size_t index) {
-    constexpr std::string_view names[] = {spelled_type_name<Types>()...};
+  static TextRef label(const void*, std::size_t index) {
+    constexpr TextRef names[] = {spelled_type_name<Types>()...};
     return names[index];
   }
-  static BodyResult run(const void*, std::size_t index) {
+  static void run(const void*, std::size_t index, BodyOutcome&) {
     constexpr void (*bodies[])() = {&run_type<Types>...};
     bodies[index]();
-    return std::nullopt;
   }
   static constexpr CaseTable table{&size, &label, &run, CaseTable::Naming::Type};
 };
 
 // The declared table named `name` of the types `Types`, each run by `Run`, at `at`.
 template <class... Types, class Run>
-constexpr DeclaredTable declare_types(std::string_view name, Run,
+constexpr DeclaredTable declare_types(TextRef name, Run,
                                       SourceLocation at = SourceLocation::current()) {
   return DeclaredTable{name,
                        nullptr,

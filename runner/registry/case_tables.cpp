@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "runner/registry/body_outcome.h"
+#include "runner/registry/check_registry.h"
 #include "runner/registry/kept_storage.h"
 
 // The linker defines these around the `velk_tables` section (declare.h); weak and hidden as the
@@ -22,14 +24,17 @@ struct RowRef {
 
 BodyResult run_row(void* state) {
   const RowRef& row = *static_cast<const RowRef*>(state);
-  return row.table->cases->run(row.table->rows, row.index);
+  detail::BodyOutcome outcome;
+  row.table->cases->run(row.table->rows, row.index, outcome);
+  return std::move(outcome.result);
 }
 
 DeclaredCheck row_record(const DeclaredTable& table, std::size_t index) {
   CheckEntry entry;
   TestDescriptor& check = entry.descriptor;
-  check.name = detail::keep_text(
-      case_name(table.name, table.cases->naming, table.cases->label(table.rows, index), index));
+  check.name =
+      detail::keep_text(case_name(std::string_view(table.name), table.cases->naming,
+                                  std::string_view(table.cases->label(table.rows, index)), index));
   check.source_path = table.source_path;
   check.start_line = check.end_line = table.line;
   check.start_col = check.end_col = table.column;

@@ -4,16 +4,13 @@
 #include <string_view>
 #include <utility>
 
+#include "runner/registry/body_outcome.h"
 #include "runner/registry/check_registry.h"
 #include "runner/registry/declared_checks.h"
 
 namespace velk {
 
 namespace detail {
-
-struct BodyOutcome {
-  BodyResult result;
-};
 
 void fail_body(BodyOutcome& outcome, TextRef text) { outcome.result = std::string(text); }
 

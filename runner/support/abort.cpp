@@ -14,8 +14,8 @@
 #include "runner/platform/thread_name.h"
 #include "runner/support/backtrace.h"
 #include "runner/support/capture.h"
-#include "runner/support/skip_request.h"
 #include "runner/support/context_lines.h"
+#include "runner/support/skip_request.h"
 
 namespace velk {
 namespace {

@@ -128,11 +128,11 @@ bool is_call_glue(const BacktraceFrame& frame) {
          in_file(frame, {"runner/registry/check_registry.h", "runner/registry/declared_check.h",
                          "runner/registry/declared_check.cpp", "runner/registry/fixture_body.h",
                          "runner/registry/case_table.h", "runner/registry/case_tables.cpp"}) ||
-         names_any(name, {"velk::check", "velk::benchmark", "velk::detail::invoke_body",
-                          "velk::detail::with_fixture", "velk::detail::call_declared",
-                          "velk::detail::call_declared_benchmark",
-                          "velk::detail::take_body_result", "velk::detail::run_declared_body",
-                          "velk::detail::run_declared_benchmark"});
+         names_any(name,
+                   {"velk::check", "velk::benchmark", "velk::detail::invoke_body",
+                    "velk::detail::with_fixture", "velk::detail::call_declared",
+                    "velk::detail::call_declared_benchmark", "velk::detail::take_body_result",
+                    "velk::detail::run_declared_body", "velk::detail::run_declared_benchmark"});
 }
 
 #if VELK_HAVE_LIBBACKTRACE

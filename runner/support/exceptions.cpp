@@ -50,23 +50,21 @@ std::string describe_handled_exception() {
 
 }  // namespace
 
-void report_thrown_instead(bool assertion, std::string_view expected_type,
-                           const SourceLocation& location) {
+void report_thrown_instead(bool assertion, TextRef expected_type, const SourceLocation& location) {
   report(assertion, expected_type, describe_handled_exception(), location);
 }
 
-void report_nothing_thrown(bool assertion, std::string_view expected_type,
-                           const SourceLocation& location) {
+void report_nothing_thrown(bool assertion, TextRef expected_type, const SourceLocation& location) {
   report(assertion, expected_type, "nothing was thrown", location);
 }
 
-void report_message_lacks(bool assertion, std::string_view expected_type, const char* what,
-                          std::string_view text, const SourceLocation& location) {
+void report_message_lacks(bool assertion, TextRef expected_type, const char* what, TextRef text,
+                          const SourceLocation& location) {
   report(assertion, expected_type,
          lacking_text(thrown_exception_text(handled_type_name(), what), text), location);
 }
 
-bool message_contains(const char* what, std::string_view text) {
+bool message_contains(const char* what, TextRef text) {
   return what != nullptr && std::string_view(what).find(text) != std::string_view::npos;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string_view>
-
 #include "runner/support/debug_form.h"
 #include "runner/support/source_location.h"
+#include "runner/support/text_ref.h"
 
 namespace velk {
 
@@ -24,16 +23,14 @@ concept GivesWhat = requires(const E& error) {
 // unwinding that ends a thread are rethrown, not reported, so that they go on ending the check
 // or the thread. Anything else is named: "`T` was thrown: \"{what()}\"" for a std::exception,
 // "a value of type `T` was thrown" otherwise.
-void report_thrown_instead(bool assertion, std::string_view expected_type,
-                           const SourceLocation& location);
+void report_thrown_instead(bool assertion, TextRef expected_type, const SourceLocation& location);
 // "nothing was thrown".
-void report_nothing_thrown(bool assertion, std::string_view expected_type,
-                           const SourceLocation& location);
+void report_nothing_thrown(bool assertion, TextRef expected_type, const SourceLocation& location);
 // Called in the handler of the expected type: "`T` was thrown: \"{what}\", which does not contain
 // \"{text}\"", T being the type thrown.
-void report_message_lacks(bool assertion, std::string_view expected_type, const char* what,
-                          std::string_view text, const SourceLocation& location);
-bool message_contains(const char* what, std::string_view text);
+void report_message_lacks(bool assertion, TextRef expected_type, const char* what, TextRef text,
+                          const SourceLocation& location);
+bool message_contains(const char* what, TextRef text);
 
 [[noreturn]] inline void unreachable() { __builtin_unreachable(); }
 
@@ -66,8 +63,7 @@ E assert_throws(F&& callable, SourceLocation location = SourceLocation::current(
 // Only for exception types that have a what(); for others there is no message to look into, and
 // a call with `text` does not compile.
 template <detail::GivesWhat E, class F>
-E assert_throws(F&& callable, std::string_view text,
-                SourceLocation location = SourceLocation::current()) {
+E assert_throws(F&& callable, TextRef text, SourceLocation location = SourceLocation::current()) {
   try {
     static_cast<void>(callable());
   } catch (const E& caught) {
@@ -109,7 +105,7 @@ bool expect_throws(F&& callable, SourceLocation location = SourceLocation::curre
 }
 
 template <detail::GivesWhat E, class F>
-bool expect_throws(F&& callable, std::string_view text,
+bool expect_throws(F&& callable, TextRef text,
                    SourceLocation location = SourceLocation::current()) {
   try {
     static_cast<void>(callable());

@@ -16,13 +16,12 @@ void report_failed_expectation(std::string_view message, const SourceLocation& l
 
 namespace detail {
 
-void note_failed_comparison(std::string_view op, std::string_view custom_message,
-                            std::string_view left, std::string_view right,
+void note_failed_comparison(TextRef op, TextRef custom_message, TextRef left, TextRef right,
                             const SourceLocation& location) {
   report_failed_expectation(failed_comparison_text(op, custom_message, left, right), location);
 }
 
-void note_failed_expectation(std::string_view custom_message, const SourceLocation& location) {
+void note_failed_expectation(TextRef custom_message, const SourceLocation& location) {
   report_failed_expectation(failed_expectation_text(custom_message), location);
 }
 

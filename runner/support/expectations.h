@@ -1,19 +1,17 @@
 #pragma once
 
-#include <string_view>
-
 #include "runner/support/debug_form.h"
 #include "runner/support/source_location.h"
+#include "runner/support/text_ref.h"
 
 namespace velk {
 
 namespace detail {
 // Out of line: write the fault report of a failed expectation where the calling thread's output
 // goes and count it for the check the thread works for. Nothing is thrown.
-void note_failed_comparison(std::string_view op, std::string_view custom_message,
-                            std::string_view left, std::string_view right,
+void note_failed_comparison(TextRef op, TextRef custom_message, TextRef left, TextRef right,
                             const SourceLocation& location);
-void note_failed_expectation(std::string_view custom_message, const SourceLocation& location);
+void note_failed_expectation(TextRef custom_message, const SourceLocation& location);
 }  // namespace detail
 
 // Expectations: the assertions' comparisons, except that a failure does not end the check. The
@@ -34,7 +32,7 @@ void note_failed_expectation(std::string_view custom_message, const SourceLocati
 #pragma GCC diagnostic ignored "-Wsign-compare"
 
 template <class L, class R>
-bool expect_eq(const L& left, const R& right, std::string_view message = {},
+bool expect_eq(const L& left, const R& right, TextRef message = {},
                SourceLocation location = SourceLocation::current()) {
   if (left == right) return true;
   detail::note_failed_comparison("==", message, debug_form(left), debug_form(right), location);
@@ -42,7 +40,7 @@ bool expect_eq(const L& left, const R& right, std::string_view message = {},
 }
 
 template <class L, class R>
-bool expect_ne(const L& left, const R& right, std::string_view message = {},
+bool expect_ne(const L& left, const R& right, TextRef message = {},
                SourceLocation location = SourceLocation::current()) {
   if (!(left == right)) return true;
   detail::note_failed_comparison("!=", message, debug_form(left), debug_form(right), location);
@@ -50,7 +48,7 @@ bool expect_ne(const L& left, const R& right, std::string_view message = {},
 }
 
 template <class L, class R>
-bool expect_lt(const L& left, const R& right, std::string_view message = {},
+bool expect_lt(const L& left, const R& right, TextRef message = {},
                SourceLocation location = SourceLocation::current()) {
   if (left < right) return true;
   detail::note_failed_comparison("<", message, debug_form(left), debug_form(right), location);
@@ -58,7 +56,7 @@ bool expect_lt(const L& left, const R& right, std::string_view message = {},
 }
 
 template <class L, class R>
-bool expect_le(const L& left, const R& right, std::string_view message = {},
+bool expect_le(const L& left, const R& right, TextRef message = {},
                SourceLocation location = SourceLocation::current()) {
   if (left <= right) return true;
   detail::note_failed_comparison("<=", message, debug_form(left), debug_form(right), location);
@@ -66,7 +64,7 @@ bool expect_le(const L& left, const R& right, std::string_view message = {},
 }
 
 template <class L, class R>
-bool expect_gt(const L& left, const R& right, std::string_view message = {},
+bool expect_gt(const L& left, const R& right, TextRef message = {},
                SourceLocation location = SourceLocation::current()) {
   if (left > right) return true;
   detail::note_failed_comparison(">", message, debug_form(left), debug_form(right), location);
@@ -74,7 +72,7 @@ bool expect_gt(const L& left, const R& right, std::string_view message = {},
 }
 
 template <class L, class R>
-bool expect_ge(const L& left, const R& right, std::string_view message = {},
+bool expect_ge(const L& left, const R& right, TextRef message = {},
                SourceLocation location = SourceLocation::current()) {
   if (left >= right) return true;
   detail::note_failed_comparison(">=", message, debug_form(left), debug_form(right), location);
@@ -84,7 +82,7 @@ bool expect_ge(const L& left, const R& right, std::string_view message = {},
 #pragma GCC diagnostic pop
 
 // "expectation failed", or "expectation failed: {message}".
-inline bool expect_true(bool condition, std::string_view message = {},
+inline bool expect_true(bool condition, TextRef message = {},
                         SourceLocation location = SourceLocation::current()) {
   if (!condition) detail::note_failed_expectation(message, location);
   return condition;

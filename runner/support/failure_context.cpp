@@ -64,8 +64,8 @@ void outermost_first(const ContextFrame* frame, Visit& visit) {
 
 }  // namespace
 
-void append_context_text(ContextText& out, std::string_view text) { out.text_ += text; }
-void append_crash_text(CrashText& out, std::string_view text) noexcept { out.append(text); }
+void append_context_text(ContextText& out, TextRef text) { out.text_ += text; }
+void append_crash_text(CrashText& out, TextRef text) noexcept { out.append(text); }
 void append_crash_signed(CrashText& out, long long value) noexcept {
   append_digits(out,
                 value < 0 ? 0ULL - static_cast<unsigned long long>(value)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <type_traits>
 
 #include "runner/support/debug_form.h"
+#include "runner/support/text_ref.h"
 
 // VELK_CONTEXT(parts...): for the rest of the enclosing scope, every failure on the calling thread
 // (assertion, expectation, abort, crash report) prints one more line after its message:
@@ -45,8 +45,8 @@ namespace velk::detail {
 // so that no string type is needed to declare a context.
 class ContextText;
 class CrashText;
-void append_context_text(ContextText& out, std::string_view text);
-void append_crash_text(CrashText& out, std::string_view text) noexcept;
+void append_context_text(ContextText& out, TextRef text);
+void append_crash_text(CrashText& out, TextRef text) noexcept;
 void append_crash_signed(CrashText& out, long long value) noexcept;
 void append_crash_unsigned(CrashText& out, unsigned long long value) noexcept;
 
@@ -74,7 +74,7 @@ template <class T>
 void format_part(const void* value, ContextText& out) {
   const T& part = *static_cast<const T*>(value);
   if constexpr (kIsTextLiteral<T>) {
-    append_context_text(out, std::string_view(part));
+    append_context_text(out, TextRef(part));
   } else {
     append_context_text(out, debug_form(part));
   }
@@ -84,7 +84,7 @@ template <class T>
 void format_part_in_crash(const void* value, CrashText& out) noexcept {
   const T& part = *static_cast<const T*>(value);
   if constexpr (kIsTextLiteral<T>) {
-    append_crash_text(out, std::string_view(part));
+    append_crash_text(out, TextRef(part));
   } else if constexpr (std::is_same_v<T, bool>) {
     append_crash_text(out, part ? "true" : "false");
   } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {

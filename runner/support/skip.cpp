@@ -7,7 +7,7 @@
 
 namespace velk {
 
-void skip(std::string_view reason, SourceLocation at) {
+void skip(TextRef reason, SourceLocation at) {
   throw SkipRequest(std::string(reason), format_location(at));
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string_view>
-
 #include "runner/support/source_location.h"
+#include "runner/support/text_ref.h"
 
 namespace velk {
 
@@ -16,6 +15,6 @@ namespace velk {
 // before it hands work to other threads. A skip decides the outcome whatever the check expects
 // (`.should_abort`): a skipped check has not run, so there is nothing to judge. A benchmark that
 // skips is ignored, measured or run once alike.
-[[noreturn]] void skip(std::string_view reason, SourceLocation at = SourceLocation::current());
+[[noreturn]] void skip(TextRef reason, SourceLocation at = SourceLocation::current());
 
 }  // namespace velk

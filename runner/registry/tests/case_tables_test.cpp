@@ -1,5 +1,7 @@
 #include "runner/registry/case_tables.h"
 
+#include "runner/registry/check_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <list>
