@@ -103,7 +103,8 @@ class UnderVelkCi(E2ETestCase):
         with tempfile.TemporaryDirectory() as folder:
             document = f"{folder}/report.xml"
             result = run_ci("--junit", document, runner=RUNTIME,
-                            runner_args=["--exact", "skip::skips", "skip::passes"])
+                            runner_args=["--test-threads", "1", "--exact", "skip::skips",
+                                         "skip::passes"])
             with open(document, "rb") as report:
                 junit = ci_mask(report.read())
         self.assertOutput(result, lines(
