@@ -8,7 +8,10 @@ namespace velk::ci {
 
 void ConsoleReport::put(const std::string& text) {
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+  flushed(std::fwrite(text.data(), 1, text.size(), out_) == text.size());
+}
+
+void ConsoleReport::flushed(bool written) {
   if ((std::fflush(out_) != 0 || !written) && write_error_ == 0) write_error_ = errno ? errno : EIO;
 }
 
@@ -37,7 +40,7 @@ void ConsoleReport::finish(const RunRecords& records) {
   write_run_footer(records, show_output_, [&](std::string_view piece) {
     written = written && std::fwrite(piece.data(), 1, piece.size(), out_) == piece.size();
   });
-  if ((std::fflush(out_) != 0 || !written) && write_error_ == 0) write_error_ = errno ? errno : EIO;
+  flushed(written);
 }
 
 }  // namespace velk::ci

@@ -28,6 +28,8 @@ class ConsoleReport : public RunObserver {
 
  private:
   void put(const std::string& text);
+  // Flushes, and keeps the first error of a write (`written` false) or of the flush.
+  void flushed(bool written);
 
   std::FILE* out_;
   std::string suite_;

@@ -2,7 +2,9 @@
 velk_discover_checks does after a build."""
 
 import os
+import re
 import subprocess
+import tempfile
 
 from harness import SOURCE_DIR
 
@@ -22,3 +24,14 @@ def generate_tests(executable, folder, batch_size, extra_args=()):
         raise AssertionError(f"the discovery script failed:\n{generated.stderr}")
     with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as testfile:
         testfile.write(f'include("{folder}/checks.cmake")\n')
+
+
+def ctest_verdicts(executable, name_pattern):
+    """(test name, CTest's verdict: Passed, Failed, Skipped...) of each test that discovery made of
+    `executable`'s checks whose name matches `name_pattern`, run by ctest in a folder of its own."""
+    with tempfile.TemporaryDirectory() as folder:
+        generate_tests(executable, folder, 1)
+        ctest = subprocess.run(["ctest", "--test-dir", folder, "-R", name_pattern],
+                               capture_output=True, timeout=120, text=True)
+    verdicts = re.findall(r"Test +#\d+: (\S+) \.+\**(.+?) +[0-9.]+ sec", ctest.stdout)
+    return [(name, verdict.strip()) for name, verdict in verdicts]

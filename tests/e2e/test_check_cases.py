@@ -2,12 +2,10 @@
 filters, shards and is discovered by CTest like any check; a bad row fails only itself."""
 
 import re
-import subprocess
-import tempfile
 import unittest
 
 from ci_harness import binary, run_ci
-from discovery import generate_tests
+from discovery import ctest_verdicts
 from harness import (E2ETestCase, HINT, UNSTABLE, UNSTABLE_ENV, call_site, clean_env,
                      fault_report, lines, run, source_position)
 from report_readers import junit_cases
@@ -136,12 +134,7 @@ class UnderVelkCiAndCTest(E2ETestCase):
         self.assertEqual(sorted(seen), sorted(zip(ROWS, [w.split(",")[0] for w in RESULTS])))
 
     def test_ctest_runs_each_row_as_a_test(self):
-        with tempfile.TemporaryDirectory() as folder:
-            generate_tests(binary(RUNTIME), folder, 1)
-            ctest = subprocess.run(["ctest", "--test-dir", folder, "-R", "^cases::"],
-                                   capture_output=True, timeout=120, text=True)
-        verdicts = re.findall(r"Test +#\d+: (\S+) \.+\**(.+?) +[0-9.]+ sec", ctest.stdout)
-        self.assertEqual([(name, verdict.strip()) for name, verdict in verdicts], list(zip(
+        self.assertEqual(ctest_verdicts(binary(RUNTIME), "^cases::"), list(zip(
             ROWS, ["Passed", "Failed", "Passed", "Passed", "Skipped", "Skipped", "Passed",
                    "Passed", "Failed"])))
 

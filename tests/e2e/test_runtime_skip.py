@@ -2,12 +2,11 @@
 checks declared ignored with the skip's reason, never as passed."""
 
 import re
-import subprocess
 import tempfile
 import unittest
 
 from ci_harness import binary, ci_mask, run_ci
-from discovery import generate_tests
+from discovery import ctest_verdicts
 from harness import (E2ETestCase, HINT, UNSTABLE, UNSTABLE_ENV, call_site, clean_env,
                      fault_report, lines, run, source_position)
 from report_readers import junit_cases
@@ -118,12 +117,7 @@ class UnderVelkCi(E2ETestCase):
 
 class UnderDiscoveredCTestTests(E2ETestCase):
     def test_ctest_reports_a_skipped_check_as_skipped(self):
-        with tempfile.TemporaryDirectory() as folder:
-            generate_tests(binary(RUNTIME), folder, 1)
-            ctest = subprocess.run(["ctest", "--test-dir", folder, "-R", "^skip::"],
-                                   capture_output=True, timeout=120, text=True)
-        verdicts = re.findall(r"Test +#\d+: (\S+) \.+\**(.+?) +[0-9.]+ sec", ctest.stdout)
-        self.assertEqual([(name, verdict.strip()) for name, verdict in verdicts], [
+        self.assertEqual(ctest_verdicts(binary(RUNTIME), "^skip::"), [
             ("skip::bench_skips", "Skipped"),
             ("skip::passes", "Passed"),
             ("skip::skips", "Skipped"),
