@@ -214,11 +214,27 @@ template <class Whole, class Part>
   }
 }
 
-inline DebugText float_eq_failure(TextRef message, float left, float right) {
-  return float_eq_text(message, left, right);
+template <class T>
+concept Arithmetic = std::is_arithmetic_v<T>;
+
+// float_eq_holds compares two floats as floats and any other pair of numbers as doubles, so that
+// assert_float_eq(1, 2.5f) or (x, 0) means what it says instead of being ambiguous.
+template <class A, class B>
+bool float_eq_holds(A left, B right) {
+  if constexpr (__is_same(A, float) && __is_same(B, float)) {
+    return within_4_ulps(left, right);
+  } else {
+    return within_4_ulps(static_cast<double>(left), static_cast<double>(right));
+  }
 }
-inline DebugText float_eq_failure(TextRef message, double left, double right) {
-  return float_eq_text(message, left, right);
+
+template <class A, class B>
+[[gnu::noinline, gnu::cold]] DebugText float_eq_failure(TextRef message, A left, B right) {
+  if constexpr (__is_same(A, float) && __is_same(B, float)) {
+    return float_eq_text(message, left, right);
+  } else {
+    return float_eq_text(message, static_cast<double>(left), static_cast<double>(right));
+  }
 }
 
 }  // namespace detail
@@ -333,32 +349,21 @@ void assert_near(const A& left, const B& right, const T& tolerance, TextRef mess
 }
 
 // Aborts unless two floating values are within 4 units in the last place of each other (two
-// floats as floats, anything else as doubles); NaN is never equal. The message shows both values
-// and how far apart they are.
-inline void assert_float_eq(float left, float right,
-                            SourceLocation location = SourceLocation::current()) {
-  if (!detail::within_4_ulps(left, right)) {
+// floats as floats, any other numbers as doubles); NaN is never equal. The message shows both
+// values and how far apart they are.
+template <class A, class B>
+requires detail::Arithmetic<A> && detail::Arithmetic<B>
+void assert_float_eq(A left, B right, SourceLocation location = SourceLocation::current()) {
+  if (!detail::float_eq_holds(left, right)) {
     detail::fail(detail::float_eq_failure({}, left, right), location);
   }
 }
 
-inline void assert_float_eq(double left, double right,
-                            SourceLocation location = SourceLocation::current()) {
-  if (!detail::within_4_ulps(left, right)) {
-    detail::fail(detail::float_eq_failure({}, left, right), location);
-  }
-}
-
-inline void assert_float_eq(float left, float right, TextRef message,
-                            SourceLocation location = SourceLocation::current()) {
-  if (!detail::within_4_ulps(left, right)) {
-    detail::fail(detail::float_eq_failure(message, left, right), location);
-  }
-}
-
-inline void assert_float_eq(double left, double right, TextRef message,
-                            SourceLocation location = SourceLocation::current()) {
-  if (!detail::within_4_ulps(left, right)) {
+template <class A, class B>
+requires detail::Arithmetic<A> && detail::Arithmetic<B>
+void assert_float_eq(A left, B right, TextRef message,
+                     SourceLocation location = SourceLocation::current()) {
+  if (!detail::float_eq_holds(left, right)) {
     detail::fail(detail::float_eq_failure(message, left, right), location);
   }
 }

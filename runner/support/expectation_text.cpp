@@ -1,32 +1,12 @@
 #include "runner/support/expectation_text.h"
 
 namespace velk {
-namespace {
 
-void append_custom(std::string& text, std::string_view custom_message) {
-  if (custom_message.empty()) return;
-  text += ": ";
-  text += custom_message;
-}
-
-}  // namespace
-
-std::string failed_comparison_text(std::string_view op, std::string_view custom_message,
-                                   std::string_view left, std::string_view right) {
-  std::string text = "expectation `left ";
-  text += op;
-  text += " right` failed";
-  append_custom(text, custom_message);
-  text += "\n  left: ";
-  text += left;
-  text += "\n right: ";
-  text += right;
-  return text;
-}
-
-std::string failed_expectation_text(std::string_view custom_message) {
-  std::string text = "expectation failed";
-  append_custom(text, custom_message);
+std::string expectation_message(std::string_view assertion_message) {
+  constexpr std::string_view kAssertion = "assertion";
+  if (!assertion_message.starts_with(kAssertion)) return std::string(assertion_message);
+  std::string text = "expectation";
+  text += assertion_message.substr(kAssertion.size());
   return text;
 }
 

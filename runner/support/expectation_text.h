@@ -6,14 +6,10 @@
 
 namespace velk {
 
-// The fault report message of a failed comparison expectation, the assertions' shape with the
-// word "expectation": "expectation `left {op} right` failed[: {custom}]\n  left: {left}\n right:
-// {right}".
-std::string failed_comparison_text(std::string_view op, std::string_view custom_message,
-                                   std::string_view left, std::string_view right);
-
-// "expectation failed", or "expectation failed: {custom}".
-std::string failed_expectation_text(std::string_view custom_message);
+// The fault report message of a failed expectation: what the matching assertion says, with
+// "expectation" for its leading "assertion" ("expectation `left == right` failed\n  left: 1...").
+// A message that does not start with the word is kept as it is.
+std::string expectation_message(std::string_view assertion_message);
 
 // What a check whose expectations failed ends with: "1 expectation failed", "{n} expectations
 // failed".

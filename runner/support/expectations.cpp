@@ -16,13 +16,8 @@ void report_failed_expectation(std::string_view message, const SourceLocation& l
 
 namespace detail {
 
-void note_failed_comparison(TextRef op, TextRef custom_message, TextRef left, TextRef right,
-                            const SourceLocation& location) {
-  report_failed_expectation(failed_comparison_text(op, custom_message, left, right), location);
-}
-
-void note_failed_expectation(TextRef custom_message, const SourceLocation& location) {
-  report_failed_expectation(failed_expectation_text(custom_message), location);
+void note_failed(TextRef assertion_message, const SourceLocation& location) {
+  report_failed_expectation(expectation_message(assertion_message), location);
 }
 
 }  // namespace detail

@@ -16,7 +16,7 @@ from report_readers import jq_values, junit_cases
 
 FIXTURE = "velk-fixture-expectations"
 SOURCE = "fixtures/expectations_suite.cpp"
-CHECKS = 10
+CHECKS = 11
 
 
 def at(context, call):
@@ -37,6 +37,28 @@ def two_fail_output(hint):
             + fault_report(TWO_FAIL, at('velk::expect_true(false, "second")', "velk::expect_true("),
                            "expectation failed: second")
             + "went on\n")
+
+
+# (call, message) of each failing expectation of expect::predicates, in order.
+PREDICATE_FAILURES = [
+    ("velk::expect_near(0.1 + 0.2, 0.3, 1e-17)",
+     "expectation `|left - right| <= tolerance` failed\n  left: 0.30000000000000004\n right: 0.3\n"
+     "  difference: 5.551115123125783e-17\n  tolerance: 1e-17"),
+    ("velk::expect_float_eq(0.1f, 0.1)",
+     "expectation `left == right within 4 ulps` failed\n  left: 0.10000000149011612\n"
+     " right: 0.1\n  difference: 1.4901161138336505e-09 (107374182 ulps)"),
+    ("velk::expect_contains(std::vector<int>{1, 2}, 3)",
+     "expectation `range contains value` failed\n range: [1, 2]\n value: 3"),
+    ('velk::expect_starts_with("velk", "kl")',
+     'expectation `text starts with prefix` failed\n  text: "velk"\nprefix: "kl"'),
+    ('velk::expect_ends_with("velk", "v", "a suffix")',
+     'expectation `text ends with suffix` failed: a suffix\n  text: "velk"\nsuffix: "v"'),
+    ('velk::expect_matches("v1", "v[a-z]")',
+     'expectation `text matches regex` failed\n  text: "v1"\n regex: "v[a-z]"'),
+    ("velk::expect_eq(std::vector<int>{1, 2}, std::vector<int>{1, 3})",
+     "expectation `left == right` failed\n  left: [1, 2]\n right: [1, 3]\n"
+     "  first difference at index 1\n  left[1]: 2\n right[1]: 3"),
+]
 
 
 # (name, result word, captured output, note) of every check, in name order, as a run with one
@@ -61,6 +83,12 @@ RESULTS = [
      fault_report("<unnamed>", at('velk::expect_lt(5, 1, "from the worker")', "velk::expect_lt("),
                   comparison("<", 5, 1, "from the worker")),
      "1 expectation failed"),
+    # Each predicate's expectation form reports in its assertion's shape, and the check goes on.
+    ("expect::predicates", "FAILED",
+     "".join(fault_report("expect::predicates", at(context, context[:context.index("(") + 1]),
+                          message)
+             for context, message in PREDICATE_FAILURES),
+     "7 expectations failed"),
     # The assertion's abort decides the outcome: no note, both reports in the output.
     ("expect::then_an_assertion", "FAILED",
      fault_report("expect::then_an_assertion", at("velk::expect_ne(1, 1)", "velk::expect_ne("),
@@ -100,7 +128,7 @@ class PrettyReport(E2ETestCase):
                     + "".join(f"test {name}{mode.get(name, '')} ... {word}\n"
                               for name, word, _, _ in RESULTS)
                     + section("failures", entries)
-                    + summary(passed=2, failed=7, ignored=1, filtered_out=0))
+                    + summary(passed=2, failed=8, ignored=1, filtered_out=0))
         self.assertOutput(run(FIXTURE, "--test-threads", "1"), expected, status=101)
 
     def test_without_capture_the_reports_go_to_standard_error(self):

@@ -201,6 +201,11 @@ TEST(Assertions, NewAssertionsHoldOrAbortWithTheirMessages) {
       {"float_eq on floats", [] { assert_float_eq(1.0f, 1.001f, "f"); },
        "assertion `left == right within 4 ulps` failed: f\n  left: 1\n right: 1.001\n"
        "  difference: 0.0010000467 (8389 ulps)"},
+      {"float_eq compares whole numbers as doubles", [] { assert_float_eq(1, 1.0f); },
+       std::nullopt},
+      {"float_eq compares a float and a double as doubles", [] { assert_float_eq(0.1f, 0.1); },
+       "assertion `left == right within 4 ulps` failed\n  left: 0.10000000149011612\n"
+       " right: 0.1\n  difference: 1.4901161138336505e-09 (107374182 ulps)"},
       {"float_eq never holds on NaN",
        [] {
          assert_float_eq(std::numeric_limits<double>::quiet_NaN(),

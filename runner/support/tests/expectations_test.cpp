@@ -44,6 +44,37 @@ TEST(Expectations, HoldOrReportTheirOperatorAndBothOperandsAndGoOn) {
       {"ge holds on equal", [] { return expect_ge(2, 2); }, std::nullopt},
       {"ge", [] { return expect_ge(1, 2); },
        "expectation `left >= right` failed\n  left: 1\n right: 2"},
+      {"eq on ranges says where they differ",
+       [] {
+         return expect_eq(std::vector<int>{1, 2}, std::vector<int>{1, 3});
+       },
+       "expectation `left == right` failed\n  left: [1, 2]\n right: [1, 3]\n"
+       "  first difference at index 1\n  left[1]: 2\n right[1]: 3"},
+      {"near holds", [] { return expect_near(1.0, 1.05, 0.1); }, std::nullopt},
+      {"near", [] { return expect_near(1.0, 1.5, 0.25, "drift"); },
+       "expectation `|left - right| <= tolerance` failed: drift\n  left: 1\n right: 1.5\n"
+       "  difference: 0.5\n  tolerance: 0.25"},
+      {"float_eq holds", [] { return expect_float_eq(0.1 + 0.2, 0.3); }, std::nullopt},
+      {"float_eq", [] { return expect_float_eq(1.0f, 1.001f); },
+       "expectation `left == right within 4 ulps` failed\n  left: 1\n right: 1.001\n"
+       "  difference: 0.0010000467 (8389 ulps)"},
+      {"contains holds",
+       [] {
+         return expect_contains(std::vector<int>{1, 2}, 2);
+       },
+       std::nullopt},
+      {"contains", [] { return expect_contains(std::string("hay"), "needle"); },
+       "expectation `text contains part` failed\n  text: \"hay\"\n  part: \"needle\""},
+      {"starts_with holds", [] { return expect_starts_with("prefix-rest", "prefix"); },
+       std::nullopt},
+      {"starts_with", [] { return expect_starts_with("abc", "b", "m"); },
+       "expectation `text starts with prefix` failed: m\n  text: \"abc\"\nprefix: \"b\""},
+      {"ends_with holds", [] { return expect_ends_with("file.cpp", ".cpp"); }, std::nullopt},
+      {"ends_with", [] { return expect_ends_with("file.cpp", ".h"); },
+       "expectation `text ends with suffix` failed\n  text: \"file.cpp\"\nsuffix: \".h\""},
+      {"matches holds", [] { return expect_matches("2024", R"(\d+)"); }, std::nullopt},
+      {"matches", [] { return expect_matches("x2024", R"(\d+)"); },
+       "expectation `text matches regex` failed\n  text: \"x2024\"\n regex: \"\\\\d+\""},
       {"true holds", [] { return expect_true(true); }, std::nullopt},
       {"true", [] { return expect_true(1 > 2); }, "expectation failed"},
       {"true with message", [] { return expect_true(false, "queue not drained"); },
