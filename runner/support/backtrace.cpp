@@ -395,8 +395,32 @@ std::string name_check_body(std::string_view function, std::string_view check_na
   return named;
 }
 
+namespace {
+
+// A row of a table of cases runs the user's lambda, whose frame is named `operator()` when it
+// was inlined, or after the lambda otherwise: neither names the row. The frame that the table's
+// runner calls is the row's body.
+bool runs_table_row(std::string_view function) {
+  return function.starts_with("velk::detail::ValueCases<") &&
+         function.find(">::run(") != function.npos;
+}
+
+bool is_lambda_call(std::string_view function) {
+  return function == "operator()" || function.find("{lambda(") != function.npos;
+}
+
+}  // namespace
+
 void name_check_bodies(std::span<BacktraceFrame> stack, std::string_view check_name) {
-  for (BacktraceFrame& frame : stack) frame.function = name_check_body(frame.function, check_name);
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    BacktraceFrame& frame = stack[i];
+    if (i + 1 < stack.size() && runs_table_row(stack[i + 1].function) &&
+        is_lambda_call(frame.function)) {
+      frame.function = std::string(check_name);
+    } else {
+      frame.function = name_check_body(frame.function, check_name);
+    }
+  }
 }
 
 std::string capture_backtrace(BacktraceStyle style) {

@@ -50,7 +50,8 @@ std::vector<BacktraceFrame> frames_at(std::span<const std::uintptr_t> pcs);
 std::string name_check_body(std::string_view function, std::string_view check_name);
 
 // The frames of `stack` renamed by name_check_body: the stack of a thread that works for the
-// check named `check_name` (its own thread or one it started).
+// check named `check_name` (its own thread or one it started). The body of a table's row (the
+// lambda the table's runner calls) is named `check_name` too.
 void name_check_bodies(std::span<BacktraceFrame> stack, std::string_view check_name);
 
 // format_backtrace of the calling thread's stack; empty for Off. Frames of the body of the check

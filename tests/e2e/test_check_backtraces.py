@@ -16,6 +16,7 @@ FAILING = [
     ("trace::bench", "velk::assert_eq(2 + 2, 5)"),
     ("fixture::fails", "velk::assert_eq(counter.value, 2)"),
     ("types::wide<int>", "velk::assert_eq(sizeof(T), std::size_t{8})"),
+    ("cases::dates::last", "velk::assert_eq(valid_day(row.day), row.valid)"),
 ]
 
 

@@ -169,6 +169,27 @@ TEST(ShortBacktrace, ShowsTheFramesFromTheAbortToTheBody) {
   }
 }
 
+// A table row's body is the lambda the table's runner calls, inlined or not; a lambda called from
+// anywhere else keeps its name.
+TEST(NameCheckBodies, NamesTheLambdaATableRunsForARowAfterTheRow) {
+  const auto renamed = [](std::vector<BacktraceFrame> stack) {
+    name_check_bodies(stack, "cases::dates::last");
+    return names(stack);
+  };
+  const std::string runner =
+      "velk::detail::ValueCases<int [3], velk_cases_14::{lambda(int)#1}>::run(void const*, "
+      "unsigned long, velk::detail::BodyOutcome&)";
+  EXPECT_EQ(renamed({symbol("velk::abort()"), symbol("operator()"), symbol(runner)}),
+            (std::vector<std::string>{"velk::abort()", "cases::dates::last", runner}));
+  EXPECT_EQ(
+      renamed({symbol("velk_cases_14::{lambda(int)#1}::operator()(int) const"), symbol(runner)}),
+      (std::vector<std::string>{"cases::dates::last", runner}));
+  EXPECT_EQ(renamed({symbol("helper()"), symbol(runner)}),
+            (std::vector<std::string>{"helper()", runner}));
+  EXPECT_EQ(renamed({symbol("operator()"), symbol("std::function<void ()>::operator()() const")}),
+            (std::vector<std::string>{"operator()", "std::function<void ()>::operator()() const"}));
+}
+
 // The functions that declarations generate for check bodies, as debug information and symbol
 // tables name them, become the check's name; nothing else changes.
 TEST(NameCheckBody, ReplacesOnlyTheGeneratedNameOfABody) {
