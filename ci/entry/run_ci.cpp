@@ -67,9 +67,13 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
   }
   std::string out;
   std::string err;
+  // The listing is read as it comes: its text is as long as the checks are many.
+  ListingReader reader;
   // Until the lister ends, not until its pipes close: a child process it left could hold them.
   while (!child->ended()) {
     child->read_some(out, err, std::nullopt, interruption_fd());
+    reader.feed(out);
+    out.clear();
     if (interrupting_signal() != 0) {
       child->kill();
       child->wait();
@@ -77,9 +81,11 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
     }
   }
   child->drain(out, err, std::chrono::milliseconds(100));
+  reader.feed(out);
+  out = std::string();
   child->kill();
   const ExitState state = child->wait();
-  Listing listing = read_listing(out);
+  Listing listing = reader.finish();
   if (!state.exited_with(0) || !listing.completed) {
     error = "listing the checks of " + runner + " failed (" + describe(state) + ")";
     if (!err.empty()) error += "; its standard error:\n" + err;
