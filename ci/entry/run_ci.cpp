@@ -50,9 +50,9 @@ std::string file_name(const std::string& path) {
 }
 
 // The runner's checks that the user's listing arguments select, or an error message.
-std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
-                                                    const std::vector<std::string>& listing_args,
-                                                    std::string& error) {
+std::optional<Listing> list_checks(const std::string& runner,
+                                   const std::vector<std::string>& listing_args,
+                                   std::string& error) {
   std::vector<std::string> argv{runner};
   // velk-ci's own options first: the user's may end with "--" and filters that look like
   // options, after which nothing is an option any more.
@@ -93,7 +93,7 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
     error.pop_back();
     return std::nullopt;
   }
-  return std::move(listing.checks);
+  return listing;
 }
 
 // The HTML report and the trace go where the options say; under a test engine that keeps a
@@ -158,7 +158,9 @@ int run_ci(std::span<const std::string> args) {
   if (!runner_args.error.empty()) return fail(runner_args.error);
 
   std::string error;
-  std::optional<std::vector<ListedCheck>> listed = list_checks(runner, runner_args.listing, error);
+  // The listing holds the names and files that the records of the run view: it is kept to the
+  // end.
+  std::optional<Listing> listed = list_checks(runner, runner_args.listing, error);
   if (!listed) {
     if (const int signal = interrupting_signal(); signal != 0) {
       // Nothing ran, but a document of an older run must not stand for this one.
@@ -181,9 +183,10 @@ int run_ci(std::span<const std::string> args) {
   // what is left, so that every shard agrees on the filtered list.
   if (const auto only = process_variable("TESTBRIDGE_TEST_ONLY")) {
     const TestFilter filter = parse_test_filter(*only);
-    std::erase_if(*listed, [&](const ListedCheck& check) { return !filter.keeps(check.name); });
+    std::erase_if(listed->checks,
+                  [&](const ListingEntry& check) { return !filter.keeps(check.name); });
   }
-  const std::vector<ListedCheck> checks = pick_shard(std::move(*listed), *shard.shard);
+  const std::vector<ListingEntry> checks = pick_shard(std::move(listed->checks), *shard.shard);
   place_visual_reports(options);
 
   SupervisorSettings settings;

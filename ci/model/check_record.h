@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ci/model/check_outcome.h"
 
@@ -13,7 +14,9 @@ using Clock = std::chrono::steady_clock;
 // One finished check of one repetition, as the supervisor saw it. This is what every report is
 // written from: the console summary, the JUnit document, the HTML report and the trace.
 struct CheckRecord {
-  std::string name;
+  // The name and the source file view texts that the run keeps once for all its records: the
+  // listing's, or RunRecords::names for a name the listing lacks.
+  std::string_view name;
   CheckOutcome outcome = CheckOutcome::NotRun;
   // When the runner's started and result events arrived (the kill, for a timeout). A check that
   // never started has both at the moment its fate was decided.
@@ -30,7 +33,7 @@ struct CheckRecord {
   // print straight to the terminal (--no-capture).
   std::string error_output;
   std::size_t index = 0;  // position in the shard's listing
-  std::string file;       // from the listing
+  std::string_view file;  // from the listing
   unsigned long long line = 0;
   unsigned repetition = 0;  // 0-based, for --repeat
   unsigned process = 0;     // which runner process ran it, counted from 0 over the whole run

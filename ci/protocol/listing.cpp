@@ -5,11 +5,18 @@ namespace velk::ci {
 void ListingReader::read_line(std::string_view line) {
   std::optional<RunnerEvent> event = parse_runner_event(line);
   if (!event) return;
-  if (auto* check = std::get_if<ListedCheck>(&*event)) {
-    listing_.checks.push_back(std::move(*check));
+  if (const auto* check = std::get_if<ListedCheck>(&*event)) {
+    add(*check);
   } else if (std::holds_alternative<ListingCompleted>(*event)) {
     listing_.completed = true;
   }
+}
+
+void ListingReader::add(const ListedCheck& check) {
+  // The registry lists the checks of one source file together: a file like the one before is
+  // kept once.
+  if (check.file != last_file_) last_file_ = listing_.texts.keep(check.file);
+  listing_.checks.push_back({listing_.texts.keep(check.name), last_file_, check.line});
 }
 
 void ListingReader::feed(std::string_view bytes) {
@@ -29,6 +36,8 @@ void ListingReader::feed(std::string_view bytes) {
 Listing ListingReader::finish() {
   if (!unfinished_.empty()) read_line(unfinished_);
   unfinished_ = std::string();
+  // The entries are kept to the end of the run: without the room their vector grew for more.
+  listing_.checks.shrink_to_fit();
   return std::move(listing_);
 }
 

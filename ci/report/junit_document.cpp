@@ -27,7 +27,7 @@ std::string timestamp(std::chrono::system_clock::time_point at) {
 
 std::string location(const CheckRecord& record) {
   if (record.file.empty()) return "";
-  return record.file + ":" + std::to_string(record.line);
+  return std::string(record.file) + ":" + std::to_string(record.line);
 }
 
 std::string message_of(const CheckTally& tally, unsigned repetitions) {
@@ -69,7 +69,8 @@ std::string junit_document(const RunRecords& records) {
   std::string cases;
   for (const CheckTally& tally : tallies) {
     const CheckRecord& record = *tally.shown;
-    const auto [class_name, test_name] = supervised_case_name(record.name, records.suite);
+    const auto [class_name, test_name] =
+        supervised_case_name(std::string(record.name), records.suite);
     cases += "<testcase classname=\"" + xml_attribute_escape(class_name) + "\" name=\"" +
              xml_attribute_escape(test_name) + "\" time=\"" + seconds_text(record.duration()) +
              "\">";

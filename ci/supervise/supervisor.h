@@ -7,7 +7,7 @@
 
 #include "ci/model/run_observer.h"
 #include "ci/model/run_records.h"
-#include "ci/protocol/runner_event.h"
+#include "ci/protocol/listing.h"
 
 namespace velk::ci {
 
@@ -35,7 +35,8 @@ struct SupervisorSettings {
 // are recorded as interrupted or timed out, the rest are left out, and `RunRecords::stopped`
 // says why. With fail-fast, the first failure stops the run too, and the checks that got no turn
 // are recorded as not run.
-RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
+// The records view the names and files of `checks`, which must outlive them.
+RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListingEntry>& checks,
                      RunObserver& observer);
 
 }  // namespace velk::ci

@@ -25,7 +25,7 @@ double drawn_end(const RunRecords& run, const CheckRecord& check) {
 }
 
 std::string shown_name(const RunRecords& run, const CheckRecord& check) {
-  return repetition_label(check, run.repetitions) + check.name;
+  return repetition_label(check, run.repetitions).append(check.name);
 }
 
 std::string shown_output(const CheckRecord& check) {
