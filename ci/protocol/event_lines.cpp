@@ -12,6 +12,11 @@ constexpr std::size_t kKeptCapacity = 1 << 20;
 // An event line this long is handed over whole rather than shown: only a check's output makes
 // one so long, and it is the sink's to keep.
 constexpr std::size_t kLongLine = 1 << 20;
+// How much room a long line is given when it needs more, against what it holds. Each regrowth
+// copies the whole line into pages never written before, and those first writes are most of
+// what a line of megabytes costs; room not yet written costs no memory. Eightfold, a 50 MiB
+// line is copied twice on its way in, where doubling copied it six times.
+constexpr std::size_t kLongLineGrowth = 8;
 
 }  // namespace
 
@@ -32,6 +37,10 @@ std::size_t EventLineSplitter::scan(std::size_t line_start) {
 }
 
 void EventLineSplitter::feed(std::string_view data, Sink& sink) {
+  const std::size_t needed = buffer_.size() + data.size();
+  if (needed > buffer_.capacity() && buffer_.size() >= kLongLine) {
+    buffer_.reserve(needed * kLongLineGrowth);
+  }
   buffer_.append(data);
   std::size_t line_start = 0;
   for (std::size_t newline = scan(line_start); newline != std::string::npos;

@@ -1,5 +1,6 @@
 #include "ci/protocol/json_object.h"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,9 @@ struct Discard {
   void push_back(char) {}
 };
 
-// ...or back over its own escaped text, from where that begins. Decoding never lengthens: each
-// escape stands for at most as many bytes as it takes, so the bytes written never reach those
-// still to be read.
+// ...or back over the text being read, from where that string begins or before. Decoding never
+// lengthens: each escape stands for at most as many bytes as it takes, so the bytes written never
+// reach those still to be read.
 class InPlace {
  public:
   explicit InPlace(char* at) : begin_(at), end_(at) {}
@@ -31,6 +32,17 @@ class InPlace {
   char* begin_;
   char* end_;
 };
+
+// The bytes that end a run of plain characters in a string: its closing quote, the backslash of
+// an escape, and the control bytes that must not stand there raw. One look-up per byte: a check's
+// output of megabytes is read twice (see JsonObject::parse_taking).
+constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  for (std::size_t c = 0; c < 0x20; ++c) ends[c] = true;
+  ends['"'] = true;
+  ends['\\'] = true;
+  return ends;
+}();
 
 class Reader {
  public:
@@ -119,10 +131,7 @@ class Reader {
     while (pos_ < text_.size()) {
       // Runs of plain characters are copied whole: a check's output of megabytes is one string.
       const std::size_t plain = pos_;
-      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
-             static_cast<unsigned char>(text_[pos_]) >= 0x20) {
-        ++pos_;
-      }
+      while (pos_ < text_.size() && !kEndsRun[static_cast<unsigned char>(text_[pos_])]) ++pos_;
       out.append(text_.substr(plain, pos_ - plain));
       if (pos_ == text_.size()) break;
       const char c = text_[pos_++];
@@ -217,6 +226,9 @@ template <typename StringValue>
 bool read_members(Reader& reader, std::vector<std::pair<std::string, JsonScalar>>& members,
                   StringValue&& string_value) {
   if (!reader.take('{')) return false;
+  // Room for the members of any of the runner's lines at once: one allocation per line, where a
+  // vector that doubles its way up made four, ten thousand times over.
+  members.reserve(12);
   if (!reader.take('}')) {
     do {
       std::string key;
@@ -286,13 +298,13 @@ std::optional<JsonObject> JsonObject::parse_taking(std::string& line) {
     Reader at(line, spans[i].begin);
     at.string(strings[i]->text);
   }
-  // The longest (a check's output, of any size) is decoded where it stands, and the line's own
-  // buffer becomes its text: the line and a decoded copy of it are never held at once.
+  // The longest (a check's output, of any size) is decoded into the line's own buffer, from its
+  // start (the other members are read already), and the buffer becomes its text: the line and a
+  // decoded copy of it are never held at once.
   Reader at(line, spans[longest].begin);
-  InPlace decoded(line.data() + spans[longest].begin);
+  InPlace decoded(line.data());
   at.string_to(decoded);
-  line.resize(spans[longest].begin + decoded.size());
-  line.erase(0, spans[longest].begin);
+  line.resize(decoded.size());
   strings[longest]->text = std::move(line);
   line.clear();
   return object;

@@ -70,6 +70,10 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     ::close(out_pipe[1]);
     return std::nullopt;
   }
+  // A runner streams its events and a check's output of megabytes through this pipe: with room
+  // for a megabyte rather than the default 64 KiB, it seldom waits for velk-ci to read, nor
+  // velk-ci for it. Where the system allows less, the default stays.
+  ::fcntl(out_pipe[0], F_SETPIPE_SZ, 1 << 20);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
