@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ci/model/check_outcome.h"
+#include "ci/model/sparse_text.h"
 
 namespace velk::ci {
 
@@ -27,11 +28,11 @@ struct CheckRecord {
   std::string message;
   // The message was read from the fault report in `output`, which shows it already.
   bool message_in_output = false;
-  std::string output;        // the check's captured output (raw bytes)
-  std::string crash_report;  // for a crash: the runner's standard error
+  SparseText output;        // the check's captured output (raw bytes)
+  SparseText crash_report;  // for a crash: the runner's standard error
   // What the runner wrote to its standard error for this check: its fault reports, when checks
   // print straight to the terminal (--no-capture).
-  std::string error_output;
+  SparseText error_output;
   std::size_t index = 0;  // position in the shard's listing
   std::string_view file;  // from the listing
   unsigned long long line = 0;

@@ -109,8 +109,8 @@ std::string junit_document(const RunRecords& records) {
     if (!record.output.empty())
       cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
     if (!record.crash_report.empty() || !record.error_output.empty()) {
-      cases +=
-          "<system-err>" + cdata_text(record.crash_report + record.error_output) + "</system-err>";
+      cases += "<system-err>" + cdata_text(record.crash_report.str() + record.error_output.str()) +
+               "</system-err>";
     }
     cases += "</testcase>\n";
   }

@@ -91,7 +91,6 @@ class Repetition : public SessionListener {
     progress_[id].started_at = at;
     progress_[id].slot = slot;
     progress_[id].started = true;
-    started_here_.push_back(id);
   }
 
   void check_finished(CheckFinished&& result, Clock::time_point at) override {
@@ -183,8 +182,7 @@ class Repetition : public SessionListener {
   void run_batch(const std::vector<std::string>& command, Batch batch) {
     process_ = static_cast<unsigned>(records_.processes.size());
     // Start times are those of the current runner process.
-    for (const std::size_t id : started_here_) progress_[id].started = false;
-    started_here_.clear();
+    for (Progress& check : progress_) check.started = false;
     const std::size_t first_record = records_.checks.size();
     first_record_ = first_record;
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ProcessEnd::Finished, ""};
@@ -483,7 +481,6 @@ class Repetition : public SessionListener {
   RunObserver& observer_;
   std::vector<Progress> progress_;          // by id_of
   std::vector<std::string_view> unlisted_;  // the names past the listing, by id less its size
-  std::vector<std::size_t> started_here_;   // the checks started in the current runner process
   // Names as views that last (see stable_name).
   std::vector<std::string_view> pending_;
   std::deque<std::string_view> alone_;
