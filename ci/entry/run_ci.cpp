@@ -108,13 +108,17 @@ void place_visual_reports(CiOptions& options) {
   if (!options.trace) options.trace = folder + "velk-trace.json";
 }
 
+// Where the JUnit document goes, if anywhere: the option's path, else the test engine's.
+std::optional<std::string> junit_path(const CiOptions& options) {
+  return options.junit ? options.junit : process_variable("XML_OUTPUT_FILE");
+}
+
 // Writes the report files the options and the environment ask for; false when one could not be
 // written (each says why on standard error).
 bool write_report_files(const CiOptions& options, const RunRecords& records) {
-  const std::optional<std::string> junit_path =
-      options.junit ? options.junit : process_variable("XML_OUTPUT_FILE");
+  const std::optional<std::string> junit = junit_path(options);
   bool written = true;
-  if (junit_path && !JunitFile(*junit_path).write(records)) written = false;
+  if (junit && !JunitFile(*junit).write(records)) written = false;
   if (options.html && !HtmlReportFile(*options.html).write(records)) written = false;
   if (options.trace && !TraceFile(*options.trace).write(records)) written = false;
   return written;
@@ -205,6 +209,9 @@ int run_ci(std::span<const std::string> args) {
   settings.run_deadline = deadline.at;
   settings.run_deadline_reason = deadline.reason;
   settings.repeat = options.repeat;
+  // The JUnit document shows every check's output; the console, with --show-output, the passing
+  // checks' too. The HTML report and the trace show only failures'.
+  settings.keep_passing_output = runner_args.show_output || junit_path(options).has_value();
   settings.fail_fast = runner_args.fail_fast || engine_asks_fail_fast();
   if (settings.fail_fast && !runner_args.fail_fast)
     settings.run_command.emplace_back("--fail-fast");

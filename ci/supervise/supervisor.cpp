@@ -78,6 +78,7 @@ class Repetition : public SessionListener {
         // The batch is the front of the pending names, which change only after it ran.
         run_batch(command, Batch(pending_).first(names_that_fit(pending_, budget)));
       }
+      if (!settings_.keep_passing_output) forget_passing_output();
       std::erase_if(pending_, [&](std::string_view name) {
         const Progress& check = progress(name);
         return check.done || check.alone;
@@ -153,6 +154,15 @@ class Repetition : public SessionListener {
   std::string_view stable_name(std::string_view name) { return name_of(id_of(name)); }
 
   Progress& progress(std::string_view name) { return progress_[id_of(name)]; }
+
+  // Once its runner process has ended, a passing check's output is final (a late failure comes
+  // from that process, and adds to it); no report that is written needs it then.
+  void forget_passing_output() {
+    for (std::size_t i = first_record_; i < records_.checks.size(); ++i) {
+      CheckRecord& record = records_.checks[i];
+      if (counts_as_passing(record.outcome)) record.output = std::string();
+    }
+  }
 
   // The first check that failed in any way: with fail-fast, nothing starts after it.
   void note_failure(const CheckRecord& record) {

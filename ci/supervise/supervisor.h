@@ -26,6 +26,9 @@ struct SupervisorSettings {
   bool fail_fast = false;
   // With --shuffle: repetition i runs with shuffle seed `shuffle_seed + i`.
   std::optional<std::uint64_t> shuffle_seed;
+  // Whether a report shows what passing checks printed (the JUnit document, the console with
+  // --show-output). Without one, their output is let go once their runner process has ended.
+  bool keep_passing_output = true;
 };
 
 // Runs `checks` (the shard, in listing order) `repeat` times. A runner process that crashes or
