@@ -25,7 +25,7 @@ struct CheckRecord {
   Clock::time_point finished;
   // The failure or ignore message; for a crash, "crashed with signal SIGSEGV (invalid memory
   // reference)" or the like; for a timeout, "timed out after 1s".
-  std::string message;
+  SparseText message;
   // The message was read from the fault report in `output`, which shows it already.
   bool message_in_output = false;
   SparseText output;        // the check's captured output (raw bytes)

@@ -6,9 +6,9 @@
 
 namespace velk::ci {
 
-// Text that most records leave empty: a passing check's output, a crash report, a fault report.
-// Empty, it takes the room of one pointer, where a std::string takes four; a run keeps a record of
-// every check it ran, so for ten thousand checks that is most of a megabyte.
+// Text that most records leave empty: a passing check's message and output, a crash report, a
+// fault report. Empty, it takes the room of one pointer, where a std::string takes four; a run
+// keeps a record of every check it ran, so for ten thousand checks that is about a megabyte.
 class SparseText {
  public:
   SparseText() = default;

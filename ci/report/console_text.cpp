@@ -34,7 +34,7 @@ void write_section(const CheckRecord& record, unsigned repetitions, const TextSi
   utf8_lossy_pieces(record.error_output, sink);
   if (!record.error_output.empty() && !record.error_output.ends_with('\n')) sink("\n");
   if (!record.message.empty() && !record.message_in_output && !counts_as_passing(record.outcome)) {
-    sink("note: " + record.message + "\n");
+    sink("note: " + record.message.str() + "\n");
   }
   if (!record.crash_report.empty()) {
     sink("runner's standard error:\n");

@@ -31,7 +31,7 @@ std::string location(const CheckRecord& record) {
 }
 
 std::string message_of(const CheckTally& tally, unsigned repetitions) {
-  std::string message = tally.shown->message;
+  std::string message = tally.shown->message.str();
   if (repetitions > 1) {
     std::string runs = "failed in " + std::to_string(tally.failed_runs) + " of " +
                        std::to_string(tally.runs) + " runs";
