@@ -133,8 +133,7 @@ RunRecords many_checks_run(std::size_t count, int slots) {
     }
     checks.push_back(std::move(check));
   }
-  RunRecords run =
-      run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
+  RunRecords run = run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
   run.names = std::move(names);
   return run;
 }
