@@ -50,9 +50,9 @@ std::string file_name(const std::string& path) {
 }
 
 // The runner's checks that the user's listing arguments select, or an error message.
-std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
-                                                    const std::vector<std::string>& listing_args,
-                                                    std::string& error) {
+std::optional<Listing> list_checks(const std::string& runner,
+                                   const std::vector<std::string>& listing_args,
+                                   std::string& error) {
   std::vector<std::string> argv{runner};
   // velk-ci's own options first: the user's may end with "--" and filters that look like
   // options, after which nothing is an option any more.
@@ -67,9 +67,13 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
   }
   std::string out;
   std::string err;
+  // The listing is read as it comes: its text is as long as the checks are many.
+  ListingReader reader;
   // Until the lister ends, not until its pipes close: a child process it left could hold them.
   while (!child->ended()) {
     child->read_some(out, err, std::nullopt, interruption_fd());
+    reader.feed(out);
+    out.clear();
     if (interrupting_signal() != 0) {
       child->kill();
       child->wait();
@@ -77,9 +81,11 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
     }
   }
   child->drain(out, err, std::chrono::milliseconds(100));
+  reader.feed(out);
+  out = std::string();
   child->kill();
   const ExitState state = child->wait();
-  Listing listing = read_listing(out);
+  Listing listing = reader.finish();
   if (!state.exited_with(0) || !listing.completed) {
     error = "listing the checks of " + runner + " failed (" + describe(state) + ")";
     if (!err.empty()) error += "; its standard error:\n" + err;
@@ -87,7 +93,7 @@ std::optional<std::vector<ListedCheck>> list_checks(const std::string& runner,
     error.pop_back();
     return std::nullopt;
   }
-  return std::move(listing.checks);
+  return listing;
 }
 
 // The HTML report and the trace go where the options say; under a test engine that keeps a
@@ -102,13 +108,17 @@ void place_visual_reports(CiOptions& options) {
   if (!options.trace) options.trace = folder + "velk-trace.json";
 }
 
+// Where the JUnit document goes, if anywhere: the option's path, else the test engine's.
+std::optional<std::string> junit_path(const CiOptions& options) {
+  return options.junit ? options.junit : process_variable("XML_OUTPUT_FILE");
+}
+
 // Writes the report files the options and the environment ask for; false when one could not be
 // written (each says why on standard error).
 bool write_report_files(const CiOptions& options, const RunRecords& records) {
-  const std::optional<std::string> junit_path =
-      options.junit ? options.junit : process_variable("XML_OUTPUT_FILE");
+  const std::optional<std::string> junit = junit_path(options);
   bool written = true;
-  if (junit_path && !JunitFile(*junit_path).write(records)) written = false;
+  if (junit && !JunitFile(*junit).write(records)) written = false;
   if (options.html && !HtmlReportFile(*options.html).write(records)) written = false;
   if (options.trace && !TraceFile(*options.trace).write(records)) written = false;
   return written;
@@ -152,7 +162,9 @@ int run_ci(std::span<const std::string> args) {
   if (!runner_args.error.empty()) return fail(runner_args.error);
 
   std::string error;
-  std::optional<std::vector<ListedCheck>> listed = list_checks(runner, runner_args.listing, error);
+  // The listing holds the names and files that the records of the run view: it is kept to the
+  // end.
+  std::optional<Listing> listed = list_checks(runner, runner_args.listing, error);
   if (!listed) {
     if (const int signal = interrupting_signal(); signal != 0) {
       // Nothing ran, but a document of an older run must not stand for this one.
@@ -175,9 +187,10 @@ int run_ci(std::span<const std::string> args) {
   // what is left, so that every shard agrees on the filtered list.
   if (const auto only = process_variable("TESTBRIDGE_TEST_ONLY")) {
     const TestFilter filter = parse_test_filter(*only);
-    std::erase_if(*listed, [&](const ListedCheck& check) { return !filter.keeps(check.name); });
+    std::erase_if(listed->checks,
+                  [&](const ListingEntry& check) { return !filter.keeps(check.name); });
   }
-  const std::vector<ListedCheck> checks = pick_shard(std::move(*listed), *shard.shard);
+  const std::vector<ListingEntry> checks = pick_shard(std::move(listed->checks), *shard.shard);
   place_visual_reports(options);
 
   SupervisorSettings settings;
@@ -196,6 +209,9 @@ int run_ci(std::span<const std::string> args) {
   settings.run_deadline = deadline.at;
   settings.run_deadline_reason = deadline.reason;
   settings.repeat = options.repeat;
+  // The JUnit document shows every check's output; the console, with --show-output, the passing
+  // checks' too. The HTML report and the trace show only failures'.
+  settings.keep_passing_output = runner_args.show_output || junit_path(options).has_value();
   settings.fail_fast = runner_args.fail_fast || engine_asks_fail_fast();
   if (settings.fail_fast && !runner_args.fail_fast)
     settings.run_command.emplace_back("--fail-fast");

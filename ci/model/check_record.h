@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ci/model/check_outcome.h"
+#include "ci/model/sparse_text.h"
 
 namespace velk::ci {
 
@@ -13,7 +15,9 @@ using Clock = std::chrono::steady_clock;
 // One finished check of one repetition, as the supervisor saw it. This is what every report is
 // written from: the console summary, the JUnit document, the HTML report and the trace.
 struct CheckRecord {
-  std::string name;
+  // The name and the source file view texts that the run keeps once for all its records: the
+  // listing's, or RunRecords::names for a name the listing lacks.
+  std::string_view name;
   CheckOutcome outcome = CheckOutcome::NotRun;
   // When the runner's started and result events arrived (the kill, for a timeout). A check that
   // never started has both at the moment its fate was decided.
@@ -21,16 +25,16 @@ struct CheckRecord {
   Clock::time_point finished;
   // The failure or ignore message; for a crash, "crashed with signal SIGSEGV (invalid memory
   // reference)" or the like; for a timeout, "timed out after 1s".
-  std::string message;
+  SparseText message;
   // The message was read from the fault report in `output`, which shows it already.
   bool message_in_output = false;
-  std::string output;        // the check's captured output (raw bytes)
-  std::string crash_report;  // for a crash: the runner's standard error
+  SparseText output;        // the check's captured output (raw bytes)
+  SparseText crash_report;  // for a crash: the runner's standard error
   // What the runner wrote to its standard error for this check: its fault reports, when checks
   // print straight to the terminal (--no-capture).
-  std::string error_output;
+  SparseText error_output;
   std::size_t index = 0;  // position in the shard's listing
-  std::string file;       // from the listing
+  std::string_view file;  // from the listing
   unsigned long long line = 0;
   unsigned repetition = 0;  // 0-based, for --repeat
   unsigned process = 0;     // which runner process ran it, counted from 0 over the whole run

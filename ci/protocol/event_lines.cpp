@@ -9,6 +9,14 @@ namespace {
 
 // A buffer that held a long line gives its memory back rather than keep it for the next one.
 constexpr std::size_t kKeptCapacity = 1 << 20;
+// An event line this long is handed over whole rather than shown: only a check's output makes
+// one so long, and it is the sink's to keep.
+constexpr std::size_t kLongLine = 1 << 20;
+// How much room a long line is given when it needs more, against what it holds. Each regrowth
+// copies the whole line into pages never written before, and those first writes are most of
+// what a line of megabytes costs; room not yet written costs no memory. Eightfold, a 50 MiB
+// line is copied twice on its way in, where doubling copied it six times.
+constexpr std::size_t kLongLineGrowth = 8;
 
 }  // namespace
 
@@ -29,6 +37,10 @@ std::size_t EventLineSplitter::scan(std::size_t line_start) {
 }
 
 void EventLineSplitter::feed(std::string_view data, Sink& sink) {
+  const std::size_t needed = buffer_.size() + data.size();
+  if (needed > buffer_.capacity() && buffer_.size() >= kLongLine) {
+    buffer_.reserve(needed * kLongLineGrowth);
+  }
   buffer_.append(data);
   std::size_t line_start = 0;
   for (std::size_t newline = scan(line_start); newline != std::string::npos;
@@ -38,6 +50,14 @@ void EventLineSplitter::feed(std::string_view data, Sink& sink) {
       sink.output(std::string_view(buffer_.data() + line_start, newline + 1 - line_start));
     } else {
       const std::size_t event = event_start_ - line_start;
+      // A long line starts the buffer: bytes before its event start went out with earlier data.
+      if (event_start_ == 0 && newline >= kLongLine) {
+        hand_over(newline, sink);
+        line_start = 0;
+        scanned_ = 0;
+        event_start_ = std::string::npos;
+        continue;
+      }
       if (event > 0) sink.output(line.substr(0, event));
       sink.event_line(line.substr(event), true);
     }
@@ -61,10 +81,20 @@ void EventLineSplitter::feed(std::string_view data, Sink& sink) {
   if (buffer_.empty() && buffer_.capacity() > kKeptCapacity) buffer_ = std::string();
 }
 
+void EventLineSplitter::hand_over(std::size_t length, Sink& sink) {
+  std::string line = std::move(buffer_);
+  buffer_ = line.substr(length + 1);
+  line.resize(length);
+  sink.long_event_line(std::move(line), true);
+}
+
 void EventLineSplitter::finish(Sink& sink) {
   if (buffer_.empty()) return;
+  // What is held starts at its event start (see feed).
   if (event_start_ == std::string::npos) {
     sink.output(buffer_);
+  } else if (buffer_.size() >= kLongLine) {
+    sink.long_event_line(std::move(buffer_), false);
   } else {
     sink.event_line(buffer_, false);
   }

@@ -27,6 +27,9 @@ class EventLineSplitter {
     // `ended`: false for the stream's unfinished last line. What does not parse as an event is
     // the sink's to treat as output.
     virtual void event_line(std::string_view line, bool ended) = 0;
+    // The same for a long line, handed over whole: its buffer is the sink's to take (a check's
+    // output of megabytes is then decoded where it stands, not copied).
+    virtual void long_event_line(std::string&& line, bool ended) { event_line(line, ended); }
   };
 
   void feed(std::string_view data, Sink& sink);
@@ -37,6 +40,9 @@ class EventLineSplitter {
   // Scans buffer_ from scanned_ for the line's end, noting event starts; returns the line feed's
   // position or npos.
   std::size_t scan(std::size_t line_start);
+  // Hands the buffer's first `length` bytes, a long event line, to the sink whole; the bytes
+  // after its line feed stay.
+  void hand_over(std::size_t length, Sink& sink);
 
   std::string buffer_;  // the held-back part of the current line, then bytes not yet scanned
   std::size_t scanned_ = 0;

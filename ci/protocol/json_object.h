@@ -23,6 +23,10 @@ struct JsonScalar {
 class JsonObject {
  public:
   static std::optional<JsonObject> parse(std::string_view line);
+  // The same for a line of any length, whose buffer it may take: its longest string is decoded
+  // in place and keeps the buffer, so that a check's output of megabytes is never held twice.
+  // `line` is left empty when it is taken, and as it was when it is no object.
+  static std::optional<JsonObject> parse_taking(std::string& line);
 
   const JsonScalar* find(std::string_view key) const;
   // The member's string, or nothing when it is absent or not a string.

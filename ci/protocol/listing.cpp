@@ -2,22 +2,49 @@
 
 namespace velk::ci {
 
-Listing read_listing(std::string_view output) {
-  Listing listing;
-  while (!output.empty()) {
-    const std::size_t end = output.find('\n');
-    const std::optional<RunnerEvent> event = parse_runner_event(output.substr(0, end));
-    if (event) {
-      if (auto* check = std::get_if<ListedCheck>(&*event)) {
-        listing.checks.push_back(std::move(*check));
-      } else if (std::holds_alternative<ListingCompleted>(*event)) {
-        listing.completed = true;
-      }
-    }
-    if (end == std::string_view::npos) break;
-    output.remove_prefix(end + 1);
+void ListingReader::read_line(std::string_view line) {
+  std::optional<RunnerEvent> event = parse_runner_event(line);
+  if (!event) return;
+  if (const auto* check = std::get_if<ListedCheck>(&*event)) {
+    add(*check);
+  } else if (std::holds_alternative<ListingCompleted>(*event)) {
+    listing_.completed = true;
   }
-  return listing;
+}
+
+void ListingReader::add(const ListedCheck& check) {
+  // The registry lists the checks of one source file together: a file like the one before is
+  // kept once.
+  if (check.file != last_file_) last_file_ = listing_.texts.keep(check.file);
+  listing_.checks.push_back({listing_.texts.keep(check.name), last_file_, check.line});
+}
+
+void ListingReader::feed(std::string_view bytes) {
+  for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
+    if (unfinished_.empty()) {
+      read_line(bytes.substr(0, end));
+    } else {
+      unfinished_.append(bytes.substr(0, end));
+      read_line(unfinished_);
+      unfinished_.clear();
+    }
+    bytes.remove_prefix(end + 1);
+  }
+  unfinished_.append(bytes);
+}
+
+Listing ListingReader::finish() {
+  if (!unfinished_.empty()) read_line(unfinished_);
+  unfinished_ = std::string();
+  // The entries are kept to the end of the run: without the room their vector grew for more.
+  listing_.checks.shrink_to_fit();
+  return std::move(listing_);
+}
+
+Listing read_listing(std::string_view output) {
+  ListingReader reader;
+  reader.feed(output);
+  return reader.finish();
 }
 
 }  // namespace velk::ci

@@ -18,7 +18,7 @@ std::optional<CheckOutcome> result_outcome(std::string_view event) {
   return std::nullopt;
 }
 
-std::optional<RunnerEvent> suite_event(const JsonObject& object, std::string_view event) {
+RunnerEvent suite_event(const JsonObject& object, std::string_view event) {
   if (event == json_event::kStarted) {
     return SuiteStarted{object.count(json_key::kTestCount).value_or(0)};
   }
@@ -31,7 +31,7 @@ std::optional<RunnerEvent> suite_event(const JsonObject& object, std::string_vie
   return OtherEvent{};
 }
 
-std::optional<RunnerEvent> test_event(JsonObject& object, std::string_view event) {
+RunnerEvent test_event(JsonObject& object, std::string_view event) {
   const std::optional<std::string_view> name = object.string(json_key::kName);
   if (!name) return OtherEvent{};
   if (event == json_event::kStarted) return CheckStarted{std::string(*name)};
@@ -54,23 +54,33 @@ std::optional<RunnerEvent> test_event(JsonObject& object, std::string_view event
   return OtherEvent{};
 }
 
+RunnerEvent event_of(JsonObject& object) {
+  const std::optional<std::string_view> type = object.string(json_key::kType);
+  const std::optional<std::string_view> event = object.string(json_key::kEvent);
+  if (type == json_type::kSuite && event) return suite_event(object, *event);
+  if ((type == json_type::kTest || type == json_type::kBenchmark) && event) {
+    return test_event(object, *event);
+  }
+  if (type == json_type::kBench) {
+    if (const auto name = object.string(json_key::kName)) {
+      return CheckFinished{std::string(*name), CheckOutcome::Measured, "", ""};
+    }
+  }
+  return OtherEvent{};
+}
+
 }  // namespace
 
 std::optional<RunnerEvent> parse_runner_event(std::string_view line) {
   std::optional<JsonObject> object = JsonObject::parse(line);
   if (!object) return std::nullopt;
-  const std::optional<std::string_view> type = object->string(json_key::kType);
-  const std::optional<std::string_view> event = object->string(json_key::kEvent);
-  if (type == json_type::kSuite && event) return suite_event(*object, *event);
-  if ((type == json_type::kTest || type == json_type::kBenchmark) && event) {
-    return test_event(*object, *event);
-  }
-  if (type == json_type::kBench) {
-    if (const auto name = object->string(json_key::kName)) {
-      return CheckFinished{std::string(*name), CheckOutcome::Measured, "", ""};
-    }
-  }
-  return OtherEvent{};
+  return event_of(*object);
+}
+
+std::optional<RunnerEvent> take_runner_event(std::string& line) {
+  std::optional<JsonObject> object = JsonObject::parse_taking(line);
+  if (!object) return std::nullopt;
+  return event_of(*object);
 }
 
 }  // namespace velk::ci

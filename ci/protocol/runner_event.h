@@ -77,5 +77,8 @@ using RunnerEvent = std::variant<OtherEvent, ListedCheck, ListingCompleted, Suit
 // The event a line holds (without its line feed), or nothing when the line is not one: a check's
 // own output that reached standard output, as it does when a check crashes.
 std::optional<RunnerEvent> parse_runner_event(std::string_view line);
+// The same for a long line whose buffer may be taken for the event's largest text (a check's
+// output): see JsonObject::parse_taking. `line` is left as it was when it is no event.
+std::optional<RunnerEvent> take_runner_event(std::string& line);
 
 }  // namespace velk::ci

@@ -28,13 +28,13 @@ std::string plural(std::size_t count, std::string_view word) {
 // A check's section: its output, the note that says how it ended, and for a crash the
 // runner's own report. Outputs go to `sink` in pieces, never copied whole.
 void write_section(const CheckRecord& record, unsigned repetitions, const TextSink& sink) {
-  sink("---- " + repetition_label(record, repetitions) + record.name + " ----\n");
+  sink("---- " + repetition_label(record, repetitions) + std::string(record.name) + " ----\n");
   utf8_lossy_pieces(record.output, sink);
   if (!record.output.empty() && !record.output.ends_with('\n')) sink("\n");
   utf8_lossy_pieces(record.error_output, sink);
   if (!record.error_output.empty() && !record.error_output.ends_with('\n')) sink("\n");
   if (!record.message.empty() && !record.message_in_output && !counts_as_passing(record.outcome)) {
-    sink("note: " + record.message + "\n");
+    sink("note: " + record.message.str() + "\n");
   }
   if (!record.crash_report.empty()) {
     sink("runner's standard error:\n");
@@ -64,7 +64,7 @@ std::string run_header(std::size_t checks, const std::string& suite, Shard shard
 }
 
 std::string check_line(const CheckRecord& record, unsigned repetitions) {
-  return repetition_label(record, repetitions) + "check " + record.name + " ... " +
+  return repetition_label(record, repetitions) + "check " + std::string(record.name) + " ... " +
          verdict(record.outcome) + "\n";
 }
 
@@ -84,7 +84,8 @@ void write_run_footer(const RunRecords& records, bool show_output, const TextSin
     if (counts_as_passing(record.outcome)) {
       successes = successes || (show_output && !record.output.empty());
     } else {
-      failed_names += "    " + repetition_label(record, records.repetitions) + record.name + "\n";
+      failed_names +=
+          "    " + repetition_label(record, records.repetitions) + std::string(record.name) + "\n";
     }
   }
   const std::string fault_sections = runner_fault_sections(records);
@@ -113,8 +114,8 @@ void write_run_footer(const RunRecords& records, bool show_output, const TextSin
     std::string flaky;
     for (const CheckTally& tally : tally_checks(records)) {
       if (tally.failed_runs == 0) continue;
-      flaky += "    " + tally.shown->name + ": " + std::to_string(tally.failed_runs) + " of " +
-               std::to_string(tally.runs) + " runs\n";
+      flaky += "    " + std::string(tally.shown->name) + ": " + std::to_string(tally.failed_runs) +
+               " of " + std::to_string(tally.runs) + " runs\n";
     }
     if (!flaky.empty()) text += "\nfailed runs per check:\n" + flaky;
   }

@@ -27,11 +27,11 @@ std::string timestamp(std::chrono::system_clock::time_point at) {
 
 std::string location(const CheckRecord& record) {
   if (record.file.empty()) return "";
-  return record.file + ":" + std::to_string(record.line);
+  return std::string(record.file) + ":" + std::to_string(record.line);
 }
 
 std::string message_of(const CheckTally& tally, unsigned repetitions) {
-  std::string message = tally.shown->message;
+  std::string message = tally.shown->message.str();
   if (repetitions > 1) {
     std::string runs = "failed in " + std::to_string(tally.failed_runs) + " of " +
                        std::to_string(tally.runs) + " runs";
@@ -69,7 +69,8 @@ std::string junit_document(const RunRecords& records) {
   std::string cases;
   for (const CheckTally& tally : tallies) {
     const CheckRecord& record = *tally.shown;
-    const auto [class_name, test_name] = supervised_case_name(record.name, records.suite);
+    const auto [class_name, test_name] =
+        supervised_case_name(std::string(record.name), records.suite);
     cases += "<testcase classname=\"" + xml_attribute_escape(class_name) + "\" name=\"" +
              xml_attribute_escape(test_name) + "\" time=\"" + seconds_text(record.duration()) +
              "\">";
@@ -108,8 +109,8 @@ std::string junit_document(const RunRecords& records) {
     if (!record.output.empty())
       cases += "<system-out>" + cdata_text(record.output) + "</system-out>";
     if (!record.crash_report.empty() || !record.error_output.empty()) {
-      cases +=
-          "<system-err>" + cdata_text(record.crash_report + record.error_output) + "</system-err>";
+      cases += "<system-err>" + cdata_text(record.crash_report.str() + record.error_output.str()) +
+               "</system-err>";
     }
     cases += "</testcase>\n";
   }

@@ -19,10 +19,10 @@ std::size_t name_budget(std::span<const std::string> fixed_args, std::span<const
   return used < room ? room - used : 0;
 }
 
-std::size_t names_that_fit(std::span<const std::string> names, std::size_t budget) {
+std::size_t names_that_fit(std::span<const std::string_view> names, std::size_t budget) {
   std::size_t used = 0;
   std::size_t count = 0;
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     used += argument_cost(name.size());
     if (used > budget && count > 0) break;
     ++count;

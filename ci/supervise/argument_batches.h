@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velk::ci {
@@ -17,6 +18,6 @@ std::size_t name_budget(std::span<const std::string> fixed_args, std::span<const
 
 // How many of the leading `names` fit in `budget` bytes of arguments; at least one, so that a
 // name too long for any budget still gets its run (and its error) rather than stalling.
-std::size_t names_that_fit(std::span<const std::string> names, std::size_t budget);
+std::size_t names_that_fit(std::span<const std::string_view> names, std::size_t budget);
 
 }  // namespace velk::ci

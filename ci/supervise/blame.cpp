@@ -13,11 +13,11 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-Blame assign_blame(const SessionEnd& end) {
+Blame assign_blame(const SessionEnd& end, const HadResult& had_result) {
   const std::vector<CrashNotice> crashes = find_crash_notices(end.stderr_text);
   for (auto crash = crashes.rbegin(); crash != crashes.rend(); ++crash) {
     // A thread a check started names that check, also once the check itself has finished.
-    if (contains(end.running, crash->check) || contains(end.finished, crash->check)) {
+    if (contains(end.running, crash->check) || had_result(crash->check)) {
       return {crash->check,
               "crashed with signal " + crash->signal + " (" + crash->description + ")",
               {}};

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ci/supervise/runner_session.h"
@@ -19,6 +21,9 @@ struct Blame {
 // (or, for a thread a check started, the check that started it, running or finished);
 // the exit() line names the checks that were running; failing both, every check that had
 // started and not finished is a suspect. A single suspect is the culprit.
-Blame assign_blame(const SessionEnd& end);
+// `had_result` tells whether a check had its result in the process that died: the supervisor
+// knows from its records, where a list of the batch's names would cost a copy of each.
+using HadResult = std::function<bool(std::string_view name)>;
+Blame assign_blame(const SessionEnd& end, const HadResult& had_result);
 
 }  // namespace velk::ci

@@ -24,10 +24,13 @@ void close_fd(int& fd) {
 
 std::string_view name_part(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
+// The pointer array posix_spawn takes. Its type is not const only for historical reasons: it
+// writes to none of the strings, so they are passed as they are, not copied (a batch's arguments
+// are every name it runs).
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
   std::vector<char*> out;
   out.reserve(strings.size() + 1);
-  for (std::string& s : strings) out.push_back(s.data());
+  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
 }
@@ -67,6 +70,10 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     ::close(out_pipe[1]);
     return std::nullopt;
   }
+  // A runner streams its events and a check's output of megabytes through this pipe: with room
+  // for a megabyte rather than the default 64 KiB, it seldom waits for velk-ci to read, nor
+  // velk-ci for it. Where the system allows less, the default stays.
+  ::fcntl(out_pipe[0], F_SETPIPE_SZ, 1 << 20);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -82,9 +89,8 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> args = argv;
-  std::vector<std::string> env = merged_environment(extra_env);
-  std::vector<char*> arg_pointers = pointers(args);
+  const std::vector<std::string> env = merged_environment(extra_env);
+  std::vector<char*> arg_pointers = pointers(argv);
   std::vector<char*> env_pointers = pointers(env);
   pid_t pid = -1;
   const int status = ::posix_spawnp(&pid, arg_pointers[0], &actions, &attributes,

@@ -79,25 +79,44 @@ class EventReader : public EventLineSplitter::Sink {
   void event_line(std::string_view text, bool ended) override {
     std::optional<RunnerEvent> event = parse_runner_event(text);
     if (!event) {
-      raw_output_.append(text);
-      if (ended) raw_output_.append("\n");
+      not_an_event(text, ended);
       return;
     }
+    handle(*event);
+  }
+
+  // A check's output of megabytes comes in one long line: its text is decoded in the line's own
+  // buffer, which the check's record then keeps.
+  void long_event_line(std::string&& text, bool ended) override {
+    std::optional<RunnerEvent> event = take_runner_event(text);
+    if (!event) {
+      not_an_event(text, ended);
+      return;
+    }
+    handle(*event);
+  }
+
+  // A line that only looked like an event: a check's own output.
+  void not_an_event(std::string_view text, bool ended) {
+    raw_output_.append(text);
+    if (ended) raw_output_.append("\n");
+  }
+
+  void handle(RunnerEvent& event) {
     const Clock::time_point now = Clock::now();
     last_event_ = now;
-    if (const auto* started = std::get_if<CheckStarted>(&*event)) {
+    if (const auto* started = std::get_if<CheckStarted>(&event)) {
       running_[started->name] = {now, free_slot()};
       listener_.check_started(started->name, now, running_[started->name].slot);
-    } else if (auto* finished = std::get_if<CheckFinished>(&*event)) {
+    } else if (auto* finished = std::get_if<CheckFinished>(&event)) {
       running_.erase(finished->name);
       ++end_.results;
-      end_.finished.push_back(finished->name);
       if (finished->outcome == CheckOutcome::Failed) ++failed_results_;
       listener_.check_finished(std::move(*finished), now);
-    } else if (const auto* late = std::get_if<LateFailure>(&*event)) {
+    } else if (const auto* late = std::get_if<LateFailure>(&event)) {
       ++failed_results_;
       listener_.check_failed_late(*late);
-    } else if (std::holds_alternative<SuiteFinished>(*event)) {
+    } else if (std::holds_alternative<SuiteFinished>(event)) {
       suite_finished_ = true;
     }
   }
@@ -123,7 +142,7 @@ class EventReader : public EventLineSplitter::Sink {
 
 }  // namespace
 
-SessionEnd run_session(const SessionSettings& settings, std::span<const std::string> names,
+SessionEnd run_session(const SessionSettings& settings, std::span<const std::string_view> names,
                        SessionListener& listener) {
   SessionEnd end;
   std::vector<std::string> argv = settings.command;
@@ -137,7 +156,8 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     end.ended = Clock::now();
     return end;
   }
-  argv = {};
+  // The names are the runner's now; their copies (and the vector's room) are not kept.
+  argv = std::vector<std::string>();
 
   EventReader reader(settings, listener, end);
   BoundedText stderr_text;
@@ -152,7 +172,8 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     err.clear();
     return streaming;
   };
-  // Ends the session with the process killed (the whole group) and reaped.
+  // Ends the session with the process killed (the whole group) and reaped. `end` is returned by
+  // the caller, not copied here: it lists every check of the batch.
   const auto kill = [&](SessionEnd::Kind kind, const std::string& spared) {
     child->kill();
     end.exit = child->wait();
@@ -163,7 +184,6 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     end.raw_output = reader.raw_output();
     end.stderr_text = stderr_text.text();
     end.failed_results = reader.failed_results();
-    return end;
   };
 
   while (!child->ended()) {
@@ -177,7 +197,8 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
       take();
       end.signal = signal;
       if (settings.before_kill) end.hung = settings.before_kill();
-      return kill(SessionEnd::Kind::Interrupted, "");
+      kill(SessionEnd::Kind::Interrupted, "");
+      return end;
     }
     // The runner writes a line per event; waking for each would cost more than the checks
     // themselves on a busy machine. A pause after a short read lets lines gather in the pipe
@@ -193,12 +214,15 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
       case EventReader::Deadline::Kind::Check:
         end.timed_out = due->check;
         if (settings.before_kill) end.hung = settings.before_kill();
-        return kill(SessionEnd::Kind::TimedOut, due->check);
+        kill(SessionEnd::Kind::TimedOut, due->check);
+        return end;
       case EventReader::Deadline::Kind::Silence:
-        return kill(SessionEnd::Kind::Stalled, "");
+        kill(SessionEnd::Kind::Stalled, "");
+        return end;
       case EventReader::Deadline::Kind::Run:
         if (settings.before_kill) end.hung = settings.before_kill();
-        return kill(SessionEnd::Kind::OutOfTime, "");
+        kill(SessionEnd::Kind::OutOfTime, "");
+        return end;
     }
   }
   // The process has ended: all it wrote is in the pipes, which a child it left may still hold

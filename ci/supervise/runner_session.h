@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ci/model/check_record.h"
@@ -52,12 +53,11 @@ struct SessionEnd {
   };
   Kind kind = Kind::Finished;
   ExitState exit;
-  std::string timed_out;              // the check that overran (TimedOut)
-  int signal = 0;                     // the signal velk-ci was sent (Interrupted)
-  std::vector<HungCheck> hung;        // TimedOut: what before_kill learned
-  Clock::time_point ended;            // when the end was seen
-  std::vector<std::string> running;   // started and unfinished at the end, the overrun excluded
-  std::vector<std::string> finished;  // the checks with a result in this process, in order
+  std::string timed_out;             // the check that overran (TimedOut)
+  int signal = 0;                    // the signal velk-ci was sent (Interrupted)
+  std::vector<HungCheck> hung;       // TimedOut: what before_kill learned
+  Clock::time_point ended;           // when the end was seen
+  std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
   // Standard output that was not an event line: the crashing check's output after a crash
   // (and with --no-capture, what checks printed). Its first and last 8 MiB (BoundedText).
   std::string raw_output;
@@ -71,7 +71,7 @@ struct SessionEnd {
 // Returns once the process has ended (whatever still holds its pipes: what is left of its
 // process group is killed then), or has been killed for a timeout, a stall, the run's deadline
 // or an interruption.
-SessionEnd run_session(const SessionSettings& settings, std::span<const std::string> names,
+SessionEnd run_session(const SessionSettings& settings, std::span<const std::string_view> names,
                        SessionListener& listener);
 
 }  // namespace velk::ci

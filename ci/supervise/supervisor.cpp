@@ -1,8 +1,10 @@
 #include "ci/supervise/supervisor.h"
 
+#include <algorithm>
 #include <deque>
+#include <numeric>
+#include <span>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ci/protocol/abort_message.h"
 #include "ci/protocol/fault_reports.h"
@@ -18,17 +20,46 @@
 namespace velk::ci {
 namespace {
 
+// Finds a check of the shard's listing by its name: the positions sorted by name, searched by
+// halves. Of checks listed under one name, the first is found. It takes a few bytes per check,
+// where a hash map keyed by copies of the names took a hundred.
+class NameIndex {
+ public:
+  explicit NameIndex(const std::vector<ListingEntry>& checks)
+      : checks_(checks), by_name_(checks.size()) {
+    std::iota(by_name_.begin(), by_name_.end(), std::size_t{0});
+    std::stable_sort(by_name_.begin(), by_name_.end(), [&](std::size_t a, std::size_t b) {
+      return checks_[a].name < checks_[b].name;
+    });
+  }
+
+  std::optional<std::size_t> find(std::string_view name) const {
+    const auto at = std::lower_bound(
+        by_name_.begin(), by_name_.end(), name,
+        [&](std::size_t i, std::string_view wanted) { return checks_[i].name < wanted; });
+    if (at == by_name_.end() || checks_[*at].name != name) return std::nullopt;
+    return *at;
+  }
+
+ private:
+  const std::vector<ListingEntry>& checks_;
+  std::vector<std::size_t> by_name_;
+};
+
 // One repetition: the checks still to run, and the records of those that are done.
 class Repetition : public SessionListener {
  public:
-  Repetition(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
-             unsigned number, RunRecords& records, RunObserver& observer)
-      : settings_(settings), number_(number), records_(records), observer_(observer) {
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-      const ListedCheck& check = checks[i];
-      listed_.emplace(check.name, Listed{&check, i});
-      pending_.push_back(check.name);
-    }
+  Repetition(const SupervisorSettings& settings, const std::vector<ListingEntry>& checks,
+             const NameIndex& index, unsigned number, RunRecords& records, RunObserver& observer)
+      : settings_(settings),
+        checks_(checks),
+        index_(index),
+        number_(number),
+        records_(records),
+        observer_(observer),
+        progress_(checks.size()) {
+    pending_.reserve(checks.size());
+    for (const ListingEntry& check : checks) pending_.push_back(stable_name(check.name));
   }
 
   void run() {
@@ -39,24 +70,28 @@ class Repetition : public SessionListener {
     }
     const std::size_t budget = name_budget(command, merged_environment(settings_.env));
     while ((!pending_.empty() || !alone_.empty()) && !stopped()) {
-      std::vector<std::string> batch;
       if (!alone_.empty()) {
-        batch.push_back(alone_.front());
+        const std::string_view alone = alone_.front();
         alone_.pop_front();
+        run_batch(command, Batch(&alone, 1));
       } else {
-        batch.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(
-                                                              names_that_fit(pending_, budget)));
+        // The batch is the front of the pending names, which change only after it ran.
+        run_batch(command, Batch(pending_).first(names_that_fit(pending_, budget)));
       }
-      run_batch(command, batch);
-      std::erase_if(pending_, [&](const std::string& name) {
-        return done_.contains(name) || moved_alone_.contains(name);
+      if (!settings_.keep_passing_output) forget_passing_output();
+      std::erase_if(pending_, [&](std::string_view name) {
+        const Progress& check = progress(name);
+        return check.done || check.alone;
       });
       if (settings_.fail_fast && !first_failure_.empty()) stop_fast();
     }
   }
 
   void check_started(const std::string& name, Clock::time_point at, unsigned slot) override {
-    started_[name] = {at, slot};
+    const std::size_t id = id_of(name);
+    progress_[id].started_at = at;
+    progress_[id].slot = slot;
+    progress_[id].started = true;
   }
 
   void check_finished(CheckFinished&& result, Clock::time_point at) override {
@@ -85,10 +120,49 @@ class Repetition : public SessionListener {
   }
 
  private:
-  struct Start {
-    Clock::time_point at;
+  // The names a runner process is given.
+  using Batch = std::span<const std::string_view>;
+
+  // What this repetition knows of one check.
+  struct Progress {
+    Clock::time_point started_at;  // when and in which slot it started, if `started`
     unsigned slot = 0;
+    bool started = false;  // in the current runner process
+    bool done = false;     // it has its record
+    bool alone = false;    // out of the batches: a run of its own settles it
   };
+
+  // Every name the repetition meets gets a number: a check's position in the listing, or past
+  // the listing's end for a name the runner reported that the listing lacks (kept in
+  // RunRecords::names).
+  std::size_t id_of(std::string_view name) {
+    if (const std::optional<std::size_t> listed = index_.find(name)) return *listed;
+    const auto known = std::find(unlisted_.begin(), unlisted_.end(), name);
+    if (known != unlisted_.end()) {
+      return checks_.size() + static_cast<std::size_t>(known - unlisted_.begin());
+    }
+    unlisted_.push_back(records_.names.keep(name));
+    progress_.emplace_back();
+    return checks_.size() + unlisted_.size() - 1;
+  }
+
+  std::string_view name_of(std::size_t id) const {
+    return id < checks_.size() ? checks_[id].name : unlisted_[id - checks_.size()];
+  }
+
+  // `name` as a view that lasts as long as the run's records.
+  std::string_view stable_name(std::string_view name) { return name_of(id_of(name)); }
+
+  Progress& progress(std::string_view name) { return progress_[id_of(name)]; }
+
+  // Once its runner process has ended, a passing check's output is final (a late failure comes
+  // from that process, and adds to it); no report that is written needs it then.
+  void forget_passing_output() {
+    for (std::size_t i = first_record_; i < records_.checks.size(); ++i) {
+      CheckRecord& record = records_.checks[i];
+      if (counts_as_passing(record.outcome)) record.output = std::string();
+    }
+  }
 
   // The first check that failed in any way: with fail-fast, nothing starts after it.
   void note_failure(const CheckRecord& record) {
@@ -101,12 +175,12 @@ class Repetition : public SessionListener {
   // (with its further repetitions) ends.
   void stop_fast() {
     const Clock::time_point now = Clock::now();
-    std::vector<std::string> rest(alone_.begin(), alone_.end());
+    std::vector<std::string_view> rest(alone_.begin(), alone_.end());
     rest.insert(rest.end(), pending_.begin(), pending_.end());
     alone_.clear();
     pending_.clear();
-    for (const std::string& name : rest) {
-      if (done_.contains(name)) continue;
+    for (const std::string_view name : rest) {
+      if (progress(name).done) continue;
       CheckRecord& record = add(name, CheckOutcome::NotRun, now);
       record.message = "not run: " + fail_fast_reason();
       observer_.check_finished(record);
@@ -115,9 +189,10 @@ class Repetition : public SessionListener {
     observer_.run_stopped(records_.stopped);
   }
 
-  void run_batch(const std::vector<std::string>& command, const std::vector<std::string>& batch) {
+  void run_batch(const std::vector<std::string>& command, Batch batch) {
     process_ = static_cast<unsigned>(records_.processes.size());
-    started_.clear();
+    // Start times are those of the current runner process.
+    for (Progress& check : progress_) check.started = false;
     const std::size_t first_record = records_.checks.size();
     first_record_ = first_record;
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ProcessEnd::Finished, ""};
@@ -192,7 +267,8 @@ class Repetition : public SessionListener {
         break;
       }
       case SessionEnd::Kind::Died: {
-        const Blame blame = assign_blame(end);
+        const Blame blame = assign_blame(
+            end, [this](std::string_view name) { return reported_here(name) != nullptr; });
         if (blame.culprit) {
           // A thread of a check that had finished may crash the runner later: that check's
           // result is taken back.
@@ -209,8 +285,8 @@ class Repetition : public SessionListener {
           observer_.runner_restarted(*blame.culprit + " " + blame.message, unfinished(batch));
         } else if (!blame.suspects.empty()) {
           for (const std::string& suspect : blame.suspects) {
-            alone_.push_back(suspect);
-            moved_alone_.insert(suspect);  // out of the batches; its own run settles it
+            alone_.push_back(stable_name(suspect));
+            progress(suspect).alone = true;  // out of the batches; its own run settles it
           }
           observer_.runner_restarted("the runner ended (" + describe(end.exit) + ") while " +
                                          std::to_string(blame.suspects.size()) +
@@ -320,21 +396,22 @@ class Repetition : public SessionListener {
     }
   }
 
-  std::size_t unfinished(const std::vector<std::string>& batch) const {
+  std::size_t unfinished(Batch batch) {
     std::size_t count = 0;
-    for (const std::string& name : batch) {
-      count += done_.contains(name) || moved_alone_.contains(name) ? 0 : 1;
+    for (const std::string_view name : batch) {
+      const Progress& check = progress(name);
+      count += check.done || check.alone ? 0 : 1;
     }
     return count;
   }
 
   // Records the checks of `batch` that got no result as not run, each with the runner's standard
   // error; whether there were any.
-  bool settle_unreported(const std::vector<std::string>& batch, const std::string& why,
-                         Clock::time_point ended, const std::string& stderr_text) {
+  bool settle_unreported(Batch batch, const std::string& why, Clock::time_point ended,
+                         const std::string& stderr_text) {
     bool any = false;
-    for (const std::string& name : batch) {
-      if (done_.contains(name)) continue;
+    for (const std::string_view name : batch) {
+      if (progress(name).done) continue;
       CheckRecord& record = add(name, CheckOutcome::NotRun, ended);
       // The runner's own fail-fast leaves the rest of its batch without a result.
       record.message =
@@ -351,6 +428,8 @@ class Repetition : public SessionListener {
   // its report. Returns the rest of the text.
   std::string keep_fault_reports(std::string_view stderr_text, std::size_t first_record) {
     SplitStandardError split = split_fault_reports(stderr_text);
+    // Most runs have no fault report: no map of the session's checks is built for them.
+    if (split.reports.empty()) return std::move(split.rest);
     std::unordered_map<std::string_view, CheckRecord*> session;
     for (std::size_t i = first_record; i < records_.checks.size(); ++i) {
       session[records_.checks[i].name] = &records_.checks[i];
@@ -372,50 +451,49 @@ class Repetition : public SessionListener {
   }
 
   // The record of `name` that this runner process gave, if any.
-  CheckRecord* reported_here(const std::string& name) {
+  CheckRecord* reported_here(std::string_view name) {
     for (std::size_t i = records_.checks.size(); i > first_record_; --i) {
       if (records_.checks[i - 1].name == name) return &records_.checks[i - 1];
     }
     return nullptr;
   }
 
-  CheckRecord& add(const std::string& name, CheckOutcome outcome, Clock::time_point at) {
+  CheckRecord& add(std::string_view name, CheckOutcome outcome, Clock::time_point at) {
+    const std::size_t id = id_of(name);
+    Progress& check = progress_[id];
     CheckRecord record;
-    record.name = name;
+    record.name = name_of(id);
     record.outcome = outcome;
     record.finished = at;
     record.started = at;
-    if (const auto start = started_.find(name); start != started_.end()) {
-      record.started = start->second.at;
-      record.slot = start->second.slot;
+    if (check.started) {
+      record.started = check.started_at;
+      record.slot = check.slot;
     }
-    if (const auto listed = listed_.find(name); listed != listed_.end()) {
-      record.file = listed->second.check->file;
-      record.line = listed->second.check->line;
-      record.index = listed->second.index;
+    if (id < checks_.size()) {
+      record.file = checks_[id].file;
+      record.line = checks_[id].line;
+      record.index = id;
     }
     record.repetition = number_;
     record.process = process_;
-    done_.insert(name);
+    check.done = true;
     records_.checks.push_back(std::move(record));
     note_failure(records_.checks.back());
     return records_.checks.back();
   }
 
   const SupervisorSettings& settings_;
+  const std::vector<ListingEntry>& checks_;
+  const NameIndex& index_;
   unsigned number_;
   RunRecords& records_;
   RunObserver& observer_;
-  struct Listed {
-    const ListedCheck* check;
-    std::size_t index;
-  };
-  std::unordered_map<std::string, Listed> listed_;
-  std::vector<std::string> pending_;
-  std::deque<std::string> alone_;
-  std::unordered_set<std::string> done_;
-  std::unordered_set<std::string> moved_alone_;
-  std::unordered_map<std::string, Start> started_;
+  std::vector<Progress> progress_;          // by id_of
+  std::vector<std::string_view> unlisted_;  // the names past the listing, by id less its size
+  // Names as views that last (see stable_name).
+  std::vector<std::string_view> pending_;
+  std::deque<std::string_view> alone_;
   unsigned process_ = 0;
   std::size_t first_record_ = 0;  // where the records of the current runner process begin
   std::string first_failure_;     // the first check of this repetition that did not pass
@@ -423,7 +501,7 @@ class Repetition : public SessionListener {
 
 }  // namespace
 
-RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
+RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListingEntry>& checks,
                      RunObserver& observer) {
   RunRecords records;
   records.suite = settings.suite;
@@ -434,8 +512,9 @@ RunRecords supervise(const SupervisorSettings& settings, const std::vector<Liste
   records.repetitions = settings.repeat;
   records.checks.reserve(checks.size() * settings.repeat);
   observer.run_started(checks.size(), settings.repeat);
+  const NameIndex index(checks);
   for (unsigned number = 0; number < settings.repeat && records.stopped.empty(); ++number) {
-    Repetition(settings, checks, number, records, observer).run();
+    Repetition(settings, checks, index, number, records, observer).run();
   }
   records.end = Clock::now();
   return records;

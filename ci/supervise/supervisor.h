@@ -7,7 +7,7 @@
 
 #include "ci/model/run_observer.h"
 #include "ci/model/run_records.h"
-#include "ci/protocol/runner_event.h"
+#include "ci/protocol/listing.h"
 
 namespace velk::ci {
 
@@ -26,6 +26,9 @@ struct SupervisorSettings {
   bool fail_fast = false;
   // With --shuffle: repetition i runs with shuffle seed `shuffle_seed + i`.
   std::optional<std::uint64_t> shuffle_seed;
+  // Whether a report shows what passing checks printed (the JUnit document, the console with
+  // --show-output). Without one, their output is let go once their runner process has ended.
+  bool keep_passing_output = true;
 };
 
 // Runs `checks` (the shard, in listing order) `repeat` times. A runner process that crashes or
@@ -35,7 +38,8 @@ struct SupervisorSettings {
 // are recorded as interrupted or timed out, the rest are left out, and `RunRecords::stopped`
 // says why. With fail-fast, the first failure stops the run too, and the checks that got no turn
 // are recorded as not run.
-RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListedCheck>& checks,
+// The records view the names and files of `checks`, which must outlive them.
+RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListingEntry>& checks,
                      RunObserver& observer);
 
 }  // namespace velk::ci

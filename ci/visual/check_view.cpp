@@ -25,15 +25,15 @@ double drawn_end(const RunRecords& run, const CheckRecord& check) {
 }
 
 std::string shown_name(const RunRecords& run, const CheckRecord& check) {
-  return repetition_label(check, run.repetitions) + check.name;
+  return repetition_label(check, run.repetitions).append(check.name);
 }
 
 std::string shown_output(const CheckRecord& check) {
-  std::string output = check.output;
-  for (const std::string* more : {&check.error_output, &check.crash_report}) {
+  std::string output = check.output.str();
+  for (const ci::SparseText* more : {&check.error_output, &check.crash_report}) {
     if (more->empty()) continue;
     if (!output.empty() && !output.ends_with('\n')) output += '\n';
-    output += *more;
+    output += more->str();
   }
   return output;
 }

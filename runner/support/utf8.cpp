@@ -62,6 +62,11 @@ template <class Valid, class Replaced>
 void walk_lossy(std::string_view bytes, Valid&& valid, Replaced&& replaced) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < bytes.size();) {
+    // ASCII, most of what checks print, is valid byte by byte: no call to decode it.
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t invalid = 0;
     const std::size_t n = sequence_length(bytes, i, &invalid);
     if (n != 0) {

@@ -24,7 +24,12 @@ class Recorder : public EventLineSplitter::Sink {
   void event_line(std::string_view line, bool ended) override {
     pieces.push_back("event:" + std::string(line) + (ended ? "" : "(unended)"));
   }
+  void long_event_line(std::string&& line, bool ended) override {
+    ++long_lines;
+    event_line(line, ended);
+  }
   std::vector<std::string> pieces;
+  int long_lines = 0;
 };
 
 std::vector<std::string> split(const std::vector<std::string>& chunks) {
@@ -89,6 +94,29 @@ TEST(EventLineSplitter, HoldsBackOnlyWhatMayStillBeAnEvent) {
   splitter.feed(std::string(1000, 'y'), recorder);
   EXPECT_EQ(recorder.pieces.size(), 1u);
   EXPECT_EQ(recorder.pieces[0].size() - 4, given);
+}
+
+// A check's output of megabytes comes in one event line, handed over whole; what follows it in
+// the same read is split as usual, and so is an unended long last line.
+TEST(EventLineSplitter, HandsOverLongEventLinesWhole) {
+  const std::string long_event =
+      R"({ "type": "test", "event": "failed", "stdout": ")" + std::string(3 << 20, 'x') + "\" }";
+  for (const bool ended : {true, false}) {
+    const std::string stream =
+        "before" + long_event + (ended ? "\n" + kEvent + "\nafter" : std::string());
+    EventLineSplitter splitter;
+    Recorder recorder;
+    for (std::size_t at = 0; at < stream.size(); at += 65536) {
+      splitter.feed(std::string_view(stream).substr(at, 65536), recorder);
+    }
+    splitter.finish(recorder);
+    const std::vector<std::string> expected =
+        ended ? std::vector<std::string>{"out:before", "event:" + long_event, "event:" + kEvent,
+                                         "out:after"}
+              : std::vector<std::string>{"out:before", "event:" + long_event + "(unended)"};
+    EXPECT_EQ(recorder.pieces, expected);
+    EXPECT_EQ(recorder.long_lines, 1);
+  }
 }
 
 }  // namespace

@@ -77,8 +77,20 @@ TEST(Listing, ReadsTheChecksAndNeedsTheClosingLine) {
       "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 1, "
       "\"total\": 2, \"ignored\": 1 }\n");
   EXPECT_TRUE(whole.completed);
-  EXPECT_EQ(whole.checks, (std::vector<ListedCheck>{{"a::x", true, "slow", "src/a.cpp", 7},
-                                                    {"a::b", false, "", "src/b.cpp", 12}}));
+  const std::vector<ListingEntry> expected{{"a::x", "src/a.cpp", 7}, {"a::b", "src/b.cpp", 12}};
+  EXPECT_EQ(whole.checks, expected);
+  // The listing is read as it arrives, cut anywhere.
+  const std::string stream =
+      lines + "{ \"type\": \"suite\", \"event\": \"completed\", \"total\": 2 }";
+  for (const std::size_t size : {1u, 7u, 64u}) {
+    ListingReader reader;
+    for (std::size_t at = 0; at < stream.size(); at += size) {
+      reader.feed(std::string_view(stream).substr(at, size));
+    }
+    const Listing read = reader.finish();
+    EXPECT_TRUE(read.completed) << size;
+    EXPECT_EQ(read.checks, expected) << size;
+  }
 }
 
 }  // namespace

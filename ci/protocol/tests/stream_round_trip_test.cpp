@@ -236,7 +236,9 @@ TEST(StreamRoundTrip, EveryListedCheckReadsBack) {
 
   const Listing listing = read_listing(out.text());
   EXPECT_TRUE(listing.completed);
-  EXPECT_EQ(listing.checks, listed);
+  std::vector<ListingEntry> entries;
+  for (const ListedCheck& check : listed) entries.push_back({check.name, check.file, check.line});
+  EXPECT_EQ(listing.checks, entries);
   // Line by line too: the opening line is no check, the closing one counts them all.
   std::vector<RunnerEvent> expected{OtherEvent{}};
   expected.insert(expected.end(), listed.begin(), listed.end());

@@ -4,12 +4,13 @@
 
 namespace velk::ci::testing {
 
-// A record that ran for `millis` from the run's start.
-inline CheckRecord record(std::size_t index, std::string name, CheckOutcome outcome,
+// A record that ran for `millis` from the run's start. Its name views `name`, which outlives it
+// (the tests name their checks with literals).
+inline CheckRecord record(std::size_t index, std::string_view name, CheckOutcome outcome,
                           std::string message = "", std::string output = "", long millis = 0) {
   CheckRecord r;
   r.index = index;
-  r.name = std::move(name);
+  r.name = name;
   r.outcome = outcome;
   r.message = std::move(message);
   r.output = std::move(output);

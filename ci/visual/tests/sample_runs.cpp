@@ -25,10 +25,10 @@ ci::Clock::time_point at_seconds(double seconds) {
          std::chrono::round<ci::Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-CheckRecord check_at(std::string name, CheckOutcome outcome, double start, double end,
+CheckRecord check_at(std::string_view name, CheckOutcome outcome, double start, double end,
                      std::string message, std::string output, unsigned slot) {
   CheckRecord check;
-  check.name = std::move(name);
+  check.name = name;
   check.outcome = outcome;
   check.started = at_seconds(start);
   check.finished = at_seconds(end);
@@ -115,6 +115,7 @@ RunRecords many_checks_run(std::size_t count, int slots) {
   std::vector<double> slot_free(static_cast<std::size_t>(std::max(slots, 1)), 0.0);
   std::vector<CheckRecord> checks;
   checks.reserve(count);
+  ci::TextStore names;  // the records view their names there, as a run's records do
   for (std::size_t i = 0; i < count; ++i) {
     char name[40];  // room for any std::size_t
     std::snprintf(name, sizeof name, "many::check_%05zu", i);
@@ -123,7 +124,7 @@ RunRecords many_checks_run(std::size_t count, int slots) {
     // Durations from 20 to 119 microseconds, scattered so that the slowest are spread out.
     const double end = start + static_cast<double>(20 + (i * 7919) % 100) * 1e-6;
     *slot = end + 5e-6;
-    CheckRecord check = check_at(name, CheckOutcome::Passed, start, end, "", "",
+    CheckRecord check = check_at(names.keep(name), CheckOutcome::Passed, start, end, "", "",
                                  static_cast<unsigned>(slot - slot_free.begin()));
     if (i % 1000 == 999) {
       check.outcome = CheckOutcome::Failed;
@@ -132,7 +133,9 @@ RunRecords many_checks_run(std::size_t count, int slots) {
     }
     checks.push_back(std::move(check));
   }
-  return run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
+  RunRecords run = run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
+  run.names = std::move(names);
+  return run;
 }
 
 }  // namespace velk::visual

@@ -11,7 +11,7 @@ namespace velk::visual {
 ci::Clock::time_point at_seconds(double seconds);
 
 // A check that ran in `slot` from `start` to `end` seconds after the run's start.
-CheckRecord check_at(std::string name, CheckOutcome outcome, double start, double end,
+CheckRecord check_at(std::string_view name, CheckOutcome outcome, double start, double end,
                      std::string message = "", std::string output = "", unsigned slot = 0);
 
 // A run that starts at the clock's epoch and took `wall` seconds, with `checks`.
