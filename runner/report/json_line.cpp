@@ -27,8 +27,32 @@ JsonLine& JsonLine::string(std::string_view name, std::string_view value) {
 JsonLine& JsonLine::text(std::string_view name, std::string_view bytes) {
   key(name);
   text_ += '"';
-  utf8_lossy_pieces(bytes, [this](std::string_view piece) { append_json_escaped(text_, piece); });
+  utf8_lossy_pieces(bytes, [this](std::string_view piece) { append_escaped_text(piece); });
   text_ += '"';
+  return *this;
+}
+
+void JsonLine::append_escaped_text(std::string_view text) {
+  if (out_ == nullptr) {
+    append_json_escaped(text_, text);
+    return;
+  }
+  // Escaping works byte by byte on valid UTF-8, so the text may be cut anywhere.
+  while (!text.empty()) {
+    const std::string_view part = text.substr(0, block_);
+    text.remove_prefix(part.size());
+    append_json_escaped(text_, part);
+    if (text_.size() >= block_) {
+      out_->write(text_);
+      text_.clear();
+    }
+  }
+}
+
+JsonLine& JsonLine::stream_to(OutputStream& out, std::size_t block) {
+  out_ = &out;
+  block_ = block == 0 ? 1 : block;
+  text_.reserve(block_ * 2);
   return *this;
 }
 

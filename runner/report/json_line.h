@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "runner/support/output_stream.h"
+
 namespace velk {
 
 // Builds one event line of the JSON stream: "{ " members joined by ", " " }" and a line feed,
 // each member `"key": value`. The whole line is built first so that it reaches the output in one
-// write and never mixes with output that checks print directly.
+// write and never mixes with output that checks print directly; only a line that carries
+// megabytes of captured output goes out in blocks as it is built (`stream_to`).
 class JsonLine {
  public:
   JsonLine();
@@ -33,14 +36,26 @@ class JsonLine {
   static std::size_t string_size(std::string_view key, std::string_view value);
   static std::size_t text_size(std::string_view key, std::string_view bytes);
 
-  // The complete line, line feed included; leaves the builder empty.
+  // From here on, hands the line to `out` in blocks of about `block` bytes while captured
+  // output is escaped into it, and keeps only the current block. A line of megabytes then costs
+  // one block of memory rather than a fresh copy of the output, whose first touch of every page
+  // would cost more than the escaping. Only captured output makes a line that long, and a check
+  // whose output is captured does not print to the stream, so the blocks cannot mix with it.
+  // `finish` returns what is left of the line. Throws OutputError as `out` does.
+  JsonLine& stream_to(OutputStream& out, std::size_t block);
+
+  // The complete line, line feed included (what has not gone out yet, when streamed); leaves the
+  // builder empty.
   std::string finish();
 
  private:
   void key(std::string_view name);
+  void append_escaped_text(std::string_view text);
 
   std::string text_;
   bool first_ = true;
+  OutputStream* out_ = nullptr;
+  std::size_t block_ = 0;
 };
 
 }  // namespace velk

@@ -10,6 +10,9 @@
 namespace velk {
 namespace {
 
+// Captured output above this size goes out in blocks of this size as its line is built.
+constexpr std::size_t kStreamedOutput = std::size_t{1} << 20;
+
 std::string bench_line(const CheckResult& result) {
   const BenchSamples& samples = result.outcome.bench;
   JsonLine line;
@@ -127,7 +130,9 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
       .string(json_key::kEvent, result_event(outcome.kind));
   if (result.exec_time) line.seconds(json_key::kExecTime, *result.exec_time);
   const bool show = show_output_ || outcome.kind != TestOutcome::Kind::Ok;
-  if (show && !result.output.empty()) {
+  if (show && result.output.size() > kStreamedOutput) {
+    line.stream_to(out_, kStreamedOutput).text(json_key::kStdout, result.output);
+  } else if (show && !result.output.empty()) {
     std::size_t more = JsonLine::text_size(json_key::kStdout, result.output);
     if (last_member) more += JsonLine::string_size(last_member->first, last_member->second);
     line.reserve(more).text(json_key::kStdout, result.output);

@@ -6,7 +6,9 @@
 namespace velk {
 
 // The JSON event stream: one JSON object per line and one line per writer call, each line handed
-// to `out` in a single write. Keeps no state between events.
+// to `out` in a single write, except a result line carrying more than a mebibyte of captured
+// output, which goes out in blocks of that size as it is built (JsonLine::stream_to). Keeps no
+// state between events.
 class JsonReportWriter final : public ReportWriter {
  public:
   // `show_output`: whether passing checks show their captured output too.

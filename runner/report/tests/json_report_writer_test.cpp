@@ -274,5 +274,28 @@ TEST(JsonReportWriter, EachLineIsOneWrite) {
   }
 }
 
+// A line carrying megabytes of captured output goes out in blocks while it is built, so that it
+// is never held whole; the blocks join into exactly the line a short output would make, escapes
+// and replaced sequences across block boundaries included.
+TEST(JsonReportWriter, AnOutputOfMegabytesGoesOutInBlocksThatJoinIntoItsLine) {
+  constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+  std::string output;
+  while (output.size() < 3 * kMebibyte) output += "line \"q\"\t\\ \xC3\xA9\x01\n";
+  output.insert(kMebibyte - 1, "\xE2\x82");
+  output.insert(2 * kMebibyte - 2, "\xFF\xF0\x9F\x98\x80\xF0\x9F");
+  RecordingStream out;
+  JsonReportWriter(out, false)
+      .check_finished(result(TestOutcome::failure_with_message("m"), output), RunCounters{});
+  ASSERT_GT(out.writes.size(), 3u);
+  std::string joined;
+  for (const std::string& block : out.writes) {
+    EXPECT_LE(block.size(), 2 * kMebibyte);
+    joined += block;
+  }
+  EXPECT_EQ(joined, "{ \"type\": \"test\", \"name\": \"" + std::string(kName) +
+                        "\", \"event\": \"failed\", \"stdout\": \"" +
+                        json_escape(utf8_lossy(output)) + "\", \"message\": \"m\" }\n");
+}
+
 }  // namespace
 }  // namespace velk
