@@ -68,8 +68,7 @@ void listing_reads_back(std::string_view name, std::string_view file) {
                  .finish();
   const velk::ci::Listing read = velk::ci::read_listing(listing);
   require(read.completed && read.checks.size() == 1);
-  require(read.checks[0] ==
-          velk::ci::ListedCheck{std::string(name), true, std::string(file), std::string(file), 12});
+  require(read.checks[0] == velk::ci::ListingEntry{name, file, 12});
 }
 
 }  // namespace
