@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Anything at all, as a line of the stream, as a whole listing, as the runner's standard error
   // and as a check's captured output.
-  static_cast<void>(velk::ci::parse_runner_event(input));
+  const std::optional<velk::ci::RunnerEvent> event = velk::ci::parse_runner_event(input);
+  // A long line is read by decoding it in its own buffer: the same event as the plain reader
+  // finds, and a line that is no event left exactly as it was (it is then a check's output).
+  std::string taken(input);
+  const std::optional<velk::ci::RunnerEvent> event_taken = velk::ci::take_runner_event(taken);
+  require(event_taken == event);
+  if (!event_taken) require(taken == input);
   static_cast<void>(velk::ci::read_listing(input));
   static_cast<void>(velk::ci::find_crash_notices(input));
   static_cast<void>(velk::ci::find_exit_notice(input));

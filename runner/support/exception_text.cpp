@@ -4,9 +4,8 @@
 
 namespace velk {
 
-std::string exception_failure_text(bool assertion, std::string_view expected_type,
-                                   std::string_view happened) {
-  std::string text = assertion ? "assertion `" : "expectation `";
+std::string exception_failure_text(std::string_view expected_type, std::string_view happened) {
+  std::string text = "assertion `";
   if (expected_type.empty()) {
     text += "does not throw";
   } else {

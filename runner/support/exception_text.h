@@ -5,11 +5,11 @@
 
 namespace velk {
 
-// The fault report message of a failed exception assertion (`assertion`) or expectation:
-// "{assertion|expectation} `{clause}` failed: {happened}", the clause being
-// "throws {expected_type}", or "does not throw" when `expected_type` is empty.
-std::string exception_failure_text(bool assertion, std::string_view expected_type,
-                                   std::string_view happened);
+// The fault report message of a failed exception assertion: "assertion `{clause}` failed:
+// {happened}", the clause being "throws {expected_type}", or "does not throw" when
+// `expected_type` is empty. An expectation says the same with its own word
+// (expectation_message).
+std::string exception_failure_text(std::string_view expected_type, std::string_view happened);
 
 // What was thrown, in words: "`{type}` was thrown: \"{what}\"" (the message quoted with escapes)
 // for a std::exception, "`{type}` was thrown, whose what() is null" when it gives no message.

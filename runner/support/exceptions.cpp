@@ -10,6 +10,7 @@
 
 #include "runner/support/abort.h"
 #include "runner/support/exception_text.h"
+#include "runner/support/expectation_text.h"
 #include "runner/support/failed_expectation.h"
 #include "runner/support/forced_unwind.h"
 
@@ -28,9 +29,9 @@ std::string handled_type_name() {
 
 void report(bool assertion, std::string_view expected_type, std::string_view happened,
             const SourceLocation& location) {
-  const std::string message = exception_failure_text(assertion, expected_type, happened);
+  const std::string message = exception_failure_text(expected_type, happened);
   if (assertion) abort(message, location);
-  report_failed_expectation(message, location);
+  report_failed_expectation(expectation_message(message), location);
 }
 
 // What the handler in force handles, in words; an Abort and the unwinding that ends a thread
