@@ -22,6 +22,9 @@ class RunObserver {
   virtual void runner_failed(const std::string& fault) = 0;
   // The run stops before every check had its turn: a signal, or the test engine's deadline.
   virtual void run_stopped(const std::string& reason) = 0;
+  // Everything the runner wrote so far is handled and the supervisor is about to wait for more:
+  // what an observer holds back goes out now.
+  virtual void caught_up() = 0;
 };
 
 }  // namespace velk::ci

@@ -106,12 +106,17 @@ class Reader {
   bool number(std::string& out) {
     skip_space();
     const std::size_t start = pos_;
-    while (pos_ < text_.size() &&
-           std::string_view("0123456789+-.eE").find(text_[pos_]) != std::string_view::npos) {
-      ++pos_;
+    bool digits_only = true;
+    for (; pos_ < text_.size(); ++pos_) {
+      const char c = text_[pos_];
+      if (c >= '0' && c <= '9') continue;
+      if (std::string_view("+-.eE").find(c) == std::string_view::npos) break;
+      digits_only = false;
     }
     if (pos_ == start) return false;
     out.assign(text_.substr(start, pos_ - start));
+    // Counts, the most of the numbers read, are digits alone, which strtod reads whole anyway.
+    if (digits_only) return true;
     char* end = nullptr;
     std::strtod(out.c_str(), &end);
     return end == out.c_str() + out.size();

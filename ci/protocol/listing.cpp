@@ -2,6 +2,17 @@
 
 namespace velk::ci {
 
+namespace {
+
+// Room for the entries of any but the largest suites, asked for up front. A block this large is
+// mapped, not touched: a page costs only once an entry reaches it, and the entries are never
+// copied as their vector grows, where each copy would touch every page again.
+constexpr std::size_t kEntryRoom = std::size_t{1} << 16;
+
+}  // namespace
+
+ListingReader::ListingReader() { listing_.checks.reserve(kEntryRoom); }
+
 void ListingReader::read_line(std::string_view line) {
   std::optional<RunnerEvent> event = parse_runner_event(line);
   if (!event) return;
@@ -36,8 +47,6 @@ void ListingReader::feed(std::string_view bytes) {
 Listing ListingReader::finish() {
   if (!unfinished_.empty()) read_line(unfinished_);
   unfinished_ = std::string();
-  // The entries are kept to the end of the run: without the room their vector grew for more.
-  listing_.checks.shrink_to_fit();
   return std::move(listing_);
 }
 

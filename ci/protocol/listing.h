@@ -33,6 +33,8 @@ struct Listing {
 // next to the checks read from it.
 class ListingReader {
  public:
+  ListingReader();
+
   void feed(std::string_view bytes);
   // The output has ended: an unfinished last line is read as it is.
   Listing finish();

@@ -11,6 +11,18 @@ void ConsoleReport::put(const std::string& text) {
   flushed(std::fwrite(text.data(), 1, text.size(), out_) == text.size());
 }
 
+void ConsoleReport::write(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() && write_error_ == 0) {
+    write_error_ = errno ? errno : EIO;
+  }
+}
+
+void ConsoleReport::caught_up() {
+  errno = 0;
+  flushed(true);
+}
+
 void ConsoleReport::flushed(bool written) {
   if ((std::fflush(out_) != 0 || !written) && write_error_ == 0) write_error_ = errno ? errno : EIO;
 }
@@ -21,7 +33,7 @@ void ConsoleReport::run_started(std::size_t checks, unsigned repetitions) {
 }
 
 void ConsoleReport::check_finished(const CheckRecord& record) {
-  put(check_line(record, repetitions_));
+  write(check_line(record, repetitions_));
 }
 
 void ConsoleReport::runner_restarted(const std::string& reason, std::size_t rerun) {

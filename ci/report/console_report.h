@@ -9,8 +9,10 @@
 namespace velk::ci {
 
 // The console report as the run goes: a header, a line per finished check and per runner
-// restart, each written and flushed at once so that a CI log shows progress; `finish` writes
-// the failures and the summary.
+// restart, so that a CI log shows progress; `finish` writes the failures and the summary. The
+// lines of the checks that finished together go out together when the supervisor is caught up:
+// a run of many quick checks then costs a write per batch of results rather than per check, and
+// no line waits while the supervisor does. Everything else is flushed at once.
 class ConsoleReport : public RunObserver {
  public:
   ConsoleReport(std::FILE* out, std::string suite, Shard shard, bool show_output)
@@ -21,13 +23,16 @@ class ConsoleReport : public RunObserver {
   void runner_restarted(const std::string& reason, std::size_t rerun) override;
   void runner_failed(const std::string& fault) override;
   void run_stopped(const std::string& reason) override;
+  void caught_up() override;
   void finish(const RunRecords& records);
   // The error number of the first write to `out` that failed (a full disk, a closed reader), or
   // 0. The run goes on without its console; the caller decides what the failure costs.
   int write_error() const { return write_error_; }
 
  private:
+  // Writes `text` and flushes it; `write` leaves it to the next flush.
   void put(const std::string& text);
+  void write(const std::string& text);
   // Flushes, and keeps the first error of a write (`written` false) or of the flush.
   void flushed(bool written);
 

@@ -187,6 +187,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   };
 
   while (!child->ended()) {
+    listener.caught_up();
     const auto deadline = reader.next_deadline();
     const bool open = child->read_some(
         out, err, deadline ? std::optional(deadline->at) : std::nullopt, interruption_fd());

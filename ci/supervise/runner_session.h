@@ -38,6 +38,8 @@ class SessionListener {
   virtual void check_finished(CheckFinished&& result, Clock::time_point at) = 0;
   // A check whose result came earlier in this process failed after all (a thread it started).
   virtual void check_failed_late(const LateFailure& failure) = 0;
+  // What the runner wrote so far is handled; the session is about to wait for more.
+  virtual void caught_up() = 0;
 };
 
 // How the process ended, and what it left that tells why.

@@ -107,6 +107,8 @@ class Repetition : public SessionListener {
     observer_.check_finished(record);
   }
 
+  void caught_up() override { observer_.caught_up(); }
+
   void check_failed_late(const LateFailure& late) override {
     // Not a check of this process: the runner's status still fails the run.
     CheckRecord* record = reported_here(late.name);

@@ -1,11 +1,18 @@
 #include "runner/report/json_escape.h"
 
+#include <array>
+
 namespace velk {
 namespace {
 
-bool needs_escape(unsigned char byte) {
-  return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
-}
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (unsigned byte = 0; byte < 0x20; ++byte) table[byte] = true;
+  table['"'] = table['\\'] = table[0x7F] = true;
+  return table;
+}();
+
+bool needs_escape(unsigned char byte) { return kNeedsEscape[byte]; }
 
 void append_escape(std::string& out, unsigned char byte) {
   switch (byte) {
@@ -41,16 +48,17 @@ void append_escape(std::string& out, unsigned char byte) {
 }  // namespace
 
 void append_json_escaped(std::string& out, std::string_view bytes) {
-  // Copy unescaped runs in one piece: captured output is mostly plain text.
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
+  // Copy unescaped runs in one piece: names and captured output are mostly plain text.
+  const char* const end = bytes.data() + bytes.size();
+  const char* run = bytes.data();
+  for (const char* p = run; p != end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
     if (!needs_escape(byte)) continue;
-    out.append(bytes.substr(run_start, i - run_start));
+    out.append(run, static_cast<std::size_t>(p - run));
     append_escape(out, byte);
-    run_start = i + 1;
+    run = p + 1;
   }
-  out.append(bytes.substr(run_start));
+  out.append(run, static_cast<std::size_t>(end - run));
 }
 
 std::size_t json_escaped_size(std::string_view bytes) {

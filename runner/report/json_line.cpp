@@ -6,12 +6,16 @@
 
 namespace velk {
 
-JsonLine::JsonLine() : text_("{ ") {}
+JsonLine::JsonLine() {
+  // Room for a whole event line but one with a long name or message, so that building one
+  // allocates once rather than at every doubling.
+  text_.reserve(kUsualSize);
+  text_ += "{ ";
+}
 
 void JsonLine::key(std::string_view name) {
-  if (!first_) text_ += ", ";
+  text_ += first_ ? "\"" : ", \"";
   first_ = false;
-  text_ += '"';
   append_json_escaped(text_, name);
   text_ += "\": ";
 }

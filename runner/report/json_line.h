@@ -49,6 +49,8 @@ class JsonLine {
   std::string finish();
 
  private:
+  static constexpr std::size_t kUsualSize = 160;
+
   void key(std::string_view name);
   void append_escaped_text(std::string_view text);
 

@@ -37,9 +37,39 @@ std::string_view result_event(TestOutcome::Kind kind) {
 
 }  // namespace
 
+JsonReportWriter::~JsonReportWriter() {
+  try {
+    caught_up();
+  } catch (const OutputError&) {
+    // The output failed already, and the run reports that error itself.
+  }
+}
+
 void JsonReportWriter::write_line(const std::string& line) {
-  out_.write(line);
+  if (held_.empty()) {
+    out_.write(line);
+  } else {
+    held_ += line;
+    // Cleared before the write, so that a line is never written twice, even when it fails.
+    std::string lines = std::exchange(held_, std::string());
+    out_.write(lines);
+    lines.clear();
+    held_ = std::move(lines);  // its room serves the next held line
+  }
   out_.flush();
+}
+
+void JsonReportWriter::hold_line(const std::string& line) {
+  if (held_.size() + line.size() > kHeldBytes) {
+    caught_up();
+    if (line.size() > kHeldBytes) return write_line(line);
+  }
+  held_ += line;
+}
+
+void JsonReportWriter::caught_up() {
+  if (held_.empty()) return;
+  write_line(std::string());
 }
 
 void JsonReportWriter::listing_started() {
@@ -130,7 +160,9 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
       .string(json_key::kEvent, result_event(outcome.kind));
   if (result.exec_time) line.seconds(json_key::kExecTime, *result.exec_time);
   const bool show = show_output_ || outcome.kind != TestOutcome::Kind::Ok;
-  if (show && result.output.size() > kStreamedOutput) {
+  const bool streamed = show && result.output.size() > kStreamedOutput;
+  if (streamed) {
+    caught_up();  // the lines before this one go out before its first block
     line.stream_to(out_, kStreamedOutput).text(json_key::kStdout, result.output);
   } else if (show && !result.output.empty()) {
     std::size_t more = JsonLine::text_size(json_key::kStdout, result.output);
@@ -138,7 +170,11 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
     line.reserve(more).text(json_key::kStdout, result.output);
   }
   if (last_member) line.string(last_member->first, last_member->second);
-  write_line(line.finish());
+  if (streamed) {
+    write_line(line.finish());  // the rest of a line already begun
+  } else {
+    hold_line(line.finish());
+  }
 }
 
 bool JsonReportWriter::run_finished(const RunCounters& counters) {

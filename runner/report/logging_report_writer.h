@@ -26,6 +26,7 @@ class LoggingReportWriter final : public ReportWriter {
   }
   void check_finished(const CheckResult& result, const RunCounters& counters) override;
   bool run_finished(const RunCounters& counters) override { return inner_.run_finished(counters); }
+  void caught_up() override { inner_.caught_up(); }
 
  private:
   ReportWriter& inner_;

@@ -38,6 +38,9 @@ class ReportWriter {
   virtual void check_finished(const CheckResult& result, const RunCounters& counters) = 0;
   // Once, after the last result; returns the verdict: true when no check failed.
   virtual bool run_finished(const RunCounters& counters) = 0;
+  // The runner is about to wait for a check: whatever a writer holds back goes out now, so that
+  // nothing already known waits on a check that may take long, hang or end the process.
+  virtual void caught_up() = 0;
 };
 
 }  // namespace velk

@@ -171,6 +171,7 @@ class Scheduler {
       writer_.check_started(check.descriptor);
       const std::shared_ptr<CheckContext> context = new_context(check.descriptor);
       exit_guard_check_started(check.descriptor.name);
+      writer_.caught_up();  // the benchmark runs on this thread, for as long as it takes
       CheckRun run = execute_benchmark(check, *context);
       exit_guard_check_finished(check.descriptor.name);
       finish(finished(check, std::move(run), context.get()));
@@ -201,6 +202,7 @@ class Scheduler {
       const CheckJob& job = jobs[next];
       take_turn(job, nullptr);
       start_ahead(jobs, next + 1, nullptr);
+      writer_.caught_up();  // the join in `report` waits for the check
       if (!report(running_.extract(job.id))) return false;
     }
     return true;
@@ -223,6 +225,7 @@ class Scheduler {
         warnings.push_back({job.id, Clock::now() + context_.long_running_after});
       }
       if (running_.empty()) return true;
+      writer_.caught_up();
       std::optional<std::size_t> id;
       while (!id) {
         id = warnings.empty() ? completions->pop()

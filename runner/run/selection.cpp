@@ -8,7 +8,8 @@ NameMatcher::NameMatcher(const std::vector<std::string>& filters, bool exact)
     : filters_(filters), exact_(exact) {
   if (exact_) {
     sorted_.assign(filters.begin(), filters.end());
-    std::sort(sorted_.begin(), sorted_.end());
+    // A supervisor names the checks of a batch in listing order, which is mostly name order.
+    if (!std::is_sorted(sorted_.begin(), sorted_.end())) std::sort(sorted_.begin(), sorted_.end());
   }
 }
 

@@ -170,6 +170,7 @@ TEST(StreamRoundTrip, EveryResultReadsBackAsWritten) {
       JsonReportWriter writer(out, c.show_output);
       writer.check_started(check);
       writer.check_finished(result, RunCounters{});
+      writer.caught_up();
       EXPECT_EQ(
           read_events(out.text()),
           (std::vector<RunnerEvent>{CheckStarted{name},

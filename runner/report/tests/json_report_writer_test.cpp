@@ -253,8 +253,9 @@ class RecordingStream final : public OutputStream {
 };
 
 // Output that checks print straight to standard output may land between lines, never inside
-// one: every call hands over its whole line in a single write.
-TEST(JsonReportWriter, EachLineIsOneWrite) {
+// one: every write hands over whole lines. A result line waits for the next line and goes out
+// in the same write.
+TEST(JsonReportWriter, EachWriteIsWholeLines) {
   RecordingStream out;
   JsonReportWriter writer(out, true);
   writer.run_started(1, 7);
@@ -266,12 +267,33 @@ TEST(JsonReportWriter, EachLineIsOneWrite) {
   writer.listing_started();
   writer.check_listed(check(), "test");
   writer.listing_finished(ListingCounts{});
-  ASSERT_EQ(out.writes.size(), 8u);
-  for (const std::string& line : out.writes) {
-    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
-    EXPECT_TRUE(line.starts_with("{ ")) << line;
-    EXPECT_TRUE(line.ends_with(" }\n")) << line;
+  ASSERT_EQ(out.writes.size(), 7u);
+  for (const std::string& lines : out.writes) {
+    EXPECT_TRUE(lines.starts_with("{ ")) << lines;
+    EXPECT_TRUE(lines.ends_with(" }\n")) << lines;
   }
+  const std::string& shared = out.writes[3];
+  EXPECT_TRUE(shared.starts_with("{ \"type\": \"test\", \"name\"")) << shared;
+  EXPECT_NE(shared.find(" }\n{ \"type\": \"suite\", \"event\": \"ok\""), std::string::npos)
+      << shared;
+}
+
+// A result is held only until something else is written or the runner is about to wait; a
+// writer ended by an error writes what it held.
+TEST(JsonReportWriter, AHeldResultGoesOutWhenTheRunnerCatchesUpOrTheWriterEnds) {
+  RecordingStream out;
+  {
+    JsonReportWriter writer(out, false);
+    writer.check_finished(result(TestOutcome::ok(), "", 1s), RunCounters{});
+    EXPECT_TRUE(out.writes.empty());
+    writer.caught_up();
+    ASSERT_EQ(out.writes.size(), 1u);
+    writer.caught_up();
+    EXPECT_EQ(out.writes.size(), 1u);
+    writer.check_finished(result(TestOutcome::failure(), "", 1s), RunCounters{});
+  }
+  ASSERT_EQ(out.writes.size(), 2u);
+  EXPECT_NE(out.writes[1].find("\"event\": \"failed\""), std::string::npos) << out.writes[1];
 }
 
 // A line carrying megabytes of captured output goes out in blocks while it is built, so that it

@@ -211,6 +211,7 @@ class SnoopingWriter final : public ReportWriter {
     record("run_finished");
     return counters.failed == 0;
   }
+  void caught_up() override { record("caught_up"); }
 
   std::vector<std::string> calls;
 

@@ -349,6 +349,22 @@ TEST(RunChecks, ParallelResultsComeInFinishingOrder) {
                                       "finished slow ok (passed before: 1)", "run_finished"}));
 }
 
+// A writer may hold a result back for the next line; it is caught up each time the runner is
+// about to wait for a check, so that nothing known waits on a check that may hang.
+TEST(RunChecks, CatchesTheWriterUpBeforeEachWaitForACheck) {
+  const std::vector<CheckEntry> entries = {
+      check("slow", [] { std::this_thread::sleep_for(200ms); }), check("fast", [] {})};
+  for (const std::size_t n : {1, 2}) {
+    RecordingWriter writer;
+    run_checks({}, entries, writer, threads(n));
+    // One thread: before each join, after the check's start. Two: after both started, and
+    // after the fast one's result, while the slow one still runs.
+    EXPECT_EQ(writer.caught_up_after,
+              (n == 1 ? std::vector<std::size_t>{2, 4} : std::vector<std::size_t>{3, 4}))
+        << n << " threads";
+  }
+}
+
 TEST(RunChecks, FailFastStopsStartingChecks) {
   std::atomic<bool> second_ran{false};
   const std::vector<CheckEntry> entries = {
