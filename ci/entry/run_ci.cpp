@@ -183,6 +183,7 @@ int run_ci(std::span<const std::string> args) {
     }
     return fail(error);
   }
+  const std::size_t listed_count = listed->checks.size();
   // Bazel's --test_filter narrows the selection of the runner arguments; the shard is taken from
   // what is left, so that every shard agrees on the filtered list.
   if (const auto only = process_variable("TESTBRIDGE_TEST_ONLY")) {
@@ -202,6 +203,8 @@ int run_ci(std::span<const std::string> args) {
   settings.run_command.emplace_back("--show-output");
   settings.run_command.insert(settings.run_command.end(), runner_args.run.begin(),
                               runner_args.run.end());
+  // Neither --test_filter nor the shard left a check out: the user's own selection picks them.
+  if (checks.size() == listed_count) settings.whole_selection = runner_args.selection;
   settings.env = kRunnerEnv;
   const RunDeadline deadline = run_deadline(process_variable("TEST_TIMEOUT"), started);
   if (!deadline.error.empty()) return fail(deadline.error);

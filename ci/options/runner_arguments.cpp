@@ -63,11 +63,13 @@ RunnerArguments sort_runner_arguments(std::span<const std::string> args) {
     // Filters select, so they are the listing's.
     if (only_filters || arg == "-" || !arg.starts_with("-")) {
       sorted.listing.push_back(arg);
+      sorted.selection.push_back(arg);
       continue;
     }
     if (arg == "--") {
       only_filters = true;
       sorted.listing.push_back(arg);
+      sorted.selection.push_back(arg);
       continue;
     }
     // "--name", "--name=value", "-x", "-xvalue".
@@ -98,6 +100,9 @@ RunnerArguments sort_runner_arguments(std::span<const std::string> args) {
     }
     if (goes == Goes::Listing || goes == Goes::Both) {
       sorted.listing.insert(sorted.listing.end(), words.begin(), words.end());
+    }
+    if (goes == Goes::Listing) {
+      sorted.selection.insert(sorted.selection.end(), words.begin(), words.end());
     }
     if (goes == Goes::Run || goes == Goes::Both) {
       sorted.run.insert(sorted.run.end(), words.begin(), words.end());

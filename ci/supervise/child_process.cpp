@@ -139,6 +139,9 @@ ChildProcess::~ChildProcess() {
 
 namespace {
 
+// Without a process descriptor, the end of the process is looked for this often.
+constexpr int kEndCheckMs = 50;
+
 // Reads once from each of `fds[0..1]` that poll found ready, closing a pipe at its end.
 void read_ready(std::array<pollfd, 4>& fds, int& out_fd, int& err_fd, std::string& out,
                 std::string& err) {
@@ -161,8 +164,6 @@ void read_ready(std::array<pollfd, 4>& fds, int& out_fd, int& err_fd, std::strin
 bool ChildProcess::read_some(std::string& out, std::string& err,
                              std::optional<std::chrono::steady_clock::time_point> deadline,
                              int wake_fd) {
-  // Without a process descriptor, the end of the process is looked for this often.
-  constexpr int kEndCheckMs = 50;
   std::array<pollfd, 4> fds{{{out_fd_, POLLIN, 0},
                              {err_fd_, POLLIN, 0},
                              {reaped_ ? -1 : pid_fd_, POLLIN, 0},
@@ -184,6 +185,13 @@ bool ChildProcess::read_some(std::string& out, std::string& err,
   }
   if (ready > 0) read_ready(fds, out_fd_, err_fd_, out, err);
   return out_fd_ >= 0 || err_fd_ >= 0;
+}
+
+void ChildProcess::pause(std::chrono::steady_clock::duration length, int wake_fd) {
+  long long ms = std::chrono::ceil<std::chrono::milliseconds>(length).count();
+  if (pid_fd_ < 0 && !reaped_) ms = std::min<long long>(ms, kEndCheckMs);
+  std::array<pollfd, 2> fds{{{reaped_ ? -1 : pid_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}}};
+  ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(ms, 0, 24 * 3600 * 1000)));
 }
 
 void ChildProcess::drain(std::string& out, std::string& err,

@@ -47,6 +47,11 @@ class ChildProcess {
   // them open long after it ended, so callers ask `ended` too.
   bool read_some(std::string& out, std::string& err,
                  std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
+  // Waits for `length` without reading, so that output gathers in the pipes, but no longer than
+  // until the process ends or `wake_fd` (when not -1) becomes readable. (Where the system gives
+  // no process descriptor, the pause is cut to the interval at which `read_some` looks for the
+  // end.)
+  void pause(std::chrono::steady_clock::duration length, int wake_fd = -1);
   // Reads what the pipes hold already, without waiting for more, until they are empty or
   // closed or `limit` has passed (a leftover child may write without end).
   void drain(std::string& out, std::string& err, std::chrono::steady_clock::duration limit);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "ci/protocol/event_lines.h"
 #include "ci/supervise/bounded_text.h"
@@ -12,8 +11,11 @@
 namespace velk::ci {
 namespace {
 
-// A read of at least this much means output is streaming in.
-constexpr std::size_t kStreaming = 4096;
+// A read this large (all that one read takes from a pipe) means that more is waiting: output is
+// streaming in.
+constexpr std::size_t kStreaming = 64 * 1024;
+// How long velk-ci lets the runner's lines gather after a short read (see the session loop).
+constexpr Clock::duration kGathering = std::chrono::milliseconds(10);
 // How long the pipes are read once the runner has ended (or velk-ci is interrupted): what the
 // runner wrote is there already; a leftover child writing on must not keep velk-ci.
 constexpr Clock::duration kDrain = std::chrono::milliseconds(100);
@@ -146,10 +148,12 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
                        SessionListener& listener) {
   SessionEnd end;
   std::vector<std::string> argv = settings.command;
-  argv.emplace_back("--exact");
-  // Names are filters whatever they look like: a check may be named "--skip".
-  argv.emplace_back("--");
-  argv.insert(argv.end(), names.begin(), names.end());
+  if (!settings.selects_batch) {
+    argv.emplace_back("--exact");
+    // Names are filters whatever they look like: a check may be named "--skip".
+    argv.emplace_back("--");
+    argv.insert(argv.end(), names.begin(), names.end());
+  }
   std::optional<ChildProcess> child = ChildProcess::start(argv, settings.env, end.start_error);
   if (!child) {
     end.kind = SessionEnd::Kind::CouldNotStart;
@@ -201,12 +205,19 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
       kill(SessionEnd::Kind::Interrupted, "");
       return end;
     }
-    // The runner writes a line per event; waking for each would cost more than the checks
-    // themselves on a busy machine. A pause after a short read lets lines gather in the pipe
-    // (far from filling it), and a millisecond is nothing against any timeout. A read of a page
-    // or more means output is streaming in (a check that prints much): a pause would only hold
-    // the runner up at a full pipe.
-    if (open && !streaming) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The runner writes a line or two per check; waking for each, and taking a processor from
+    // the checks each time, would cost more than the checks themselves. A pause after a short
+    // read lets lines gather in the pipe (a few dozen kilobytes at most, far from filling it);
+    // it ends early when the runner ends or velk-ci is interrupted, and never passes a deadline.
+    // A full read means output is streaming in (a check that prints much): a pause would only
+    // hold the runner up at a full pipe.
+    if (open && !streaming) {
+      Clock::duration pause = kGathering;
+      if (const auto due = reader.next_deadline()) {
+        pause = std::clamp<Clock::duration>(due->at - Clock::now(), Clock::duration::zero(), pause);
+      }
+      child->pause(pause, interruption_fd());
+    }
     // Events that came in the same read were handled above, so a check that finished just in
     // time is not blamed, and a check that just started ends a silence.
     const auto due = reader.next_deadline();

@@ -18,7 +18,10 @@ namespace velk::ci {
 // One runner process over a batch of checks.
 struct SessionSettings {
   std::vector<std::string> command;  // the runner and its run arguments, before the names
-  std::vector<std::string> env;      // "NAME=value" entries laid over the environment
+  // The command selects the batch's checks by itself (see SupervisorSettings::whole_selection):
+  // their names are not added.
+  bool selects_batch = false;
+  std::vector<std::string> env;  // "NAME=value" entries laid over the environment
   // Per check, and for silence outside checks: before the first start, between a result and
   // the next start, after the last result until the process ends.
   std::optional<Clock::duration> timeout;

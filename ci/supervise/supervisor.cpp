@@ -69,11 +69,18 @@ class Repetition : public SessionListener {
       command.push_back(std::to_string(*settings_.shuffle_seed + number_));
     }
     const std::size_t budget = name_budget(command, merged_environment(settings_.env));
+    std::vector<std::string> whole_command = command;
+    if (settings_.whole_selection) {
+      whole_command.insert(whole_command.end(), settings_.whole_selection->begin(),
+                           settings_.whole_selection->end());
+    }
     while ((!pending_.empty() || !alone_.empty()) && !stopped()) {
       if (!alone_.empty()) {
         const std::string_view alone = alone_.front();
         alone_.pop_front();
         run_batch(command, Batch(&alone, 1));
+      } else if (settings_.whole_selection && pending_.size() == checks_.size()) {
+        run_batch(whole_command, Batch(pending_), /*selects_batch=*/true);
       } else {
         // The batch is the front of the pending names, which change only after it ran.
         run_batch(command, Batch(pending_).first(names_that_fit(pending_, budget)));
@@ -191,14 +198,15 @@ class Repetition : public SessionListener {
     observer_.run_stopped(records_.stopped);
   }
 
-  void run_batch(const std::vector<std::string>& command, Batch batch) {
+  void run_batch(const std::vector<std::string>& command, Batch batch, bool selects_batch = false) {
     process_ = static_cast<unsigned>(records_.processes.size());
     // Start times are those of the current runner process.
     for (Progress& check : progress_) check.started = false;
     const std::size_t first_record = records_.checks.size();
     first_record_ = first_record;
     ProcessRecord process{process_, batch.size(), Clock::now(), {}, ProcessEnd::Finished, ""};
-    SessionSettings session{command, settings_.env, settings_.timeout, settings_.run_deadline, {}};
+    SessionSettings session{command,           selects_batch,          settings_.env,
+                            settings_.timeout, settings_.run_deadline, {}};
     // Before a kill (a timeout, the run's deadline, a signal to velk-ci), the runner is asked what
     // its running checks printed so far and where each is stuck; the answer is worth a short
     // wait, not a long one.

@@ -26,6 +26,11 @@ struct SupervisorSettings {
   bool fail_fast = false;
   // With --shuffle: repetition i runs with shuffle seed `shuffle_seed + i`.
   std::optional<std::uint64_t> shuffle_seed;
+  // The runner arguments that, added to `run_command`, select exactly `checks` (the user's own
+  // selection, when velk-ci narrowed it in no way), or nothing. A runner process that runs every
+  // check of a repetition is then given those rather than the name of each check: for thousands
+  // of checks, reading and looking up the names costs a runner more than running the checks.
+  std::optional<std::vector<std::string>> whole_selection;
   // Whether a report shows what passing checks printed (the JUnit document, the console with
   // --show-output). Without one, their output is let go once their runner process has ended.
   bool keep_passing_output = true;

@@ -1,14 +1,15 @@
 """Checks whose names look like options run by exactly their names, under velk-ci and under the
 CTest tests that velk_discover_checks generates, one at a time and in batches."""
 
+import os
 import re
 import subprocess
 import tempfile
 import unittest
 
-from ci_harness import binary, run_ci
+from ci_harness import CI, binary, run_ci
 from discovery import generate_tests
-from harness import E2ETestCase, lines
+from harness import E2ETestCase, clean_env, lines, run
 
 NAMES = "velk-fixture-option-names"
 RUN = ["--include-ignored", "--skip", "-q", "--test-threads", "--", "names::plain"]
@@ -30,6 +31,36 @@ class UnderVelkCi(E2ETestCase):
             "", "running 1 check of velk-fixture-option-names", "check --skip ... ok", "",
             "result: ok. 1 passed; 0 failed; 0 crashed; 0 timed out; 0 not run; 0 ignored; "
             "1 runner process; finished in <T>s", ""))
+
+
+class HowTheRunnerIsToldItsChecks(E2ETestCase):
+    def runner_arguments(self, env_settings):
+        """The arguments of each runner process velk-ci starts (the listing's first), read from a
+        stand-in runner that notes them and then is the fixture."""
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "arguments")
+            runner = os.path.join(folder, "runner")
+            with open(runner, "w") as script:
+                script.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{log}'\n"
+                             f"exec '{binary(NAMES)}' \"$@\"\n")
+            os.chmod(runner, 0o755)
+            result = run(CI, "--", runner, "--exact", "--", "--skip", "names::plain",
+                         env=clean_env(**env_settings))
+            self.assertEqual(result.status, 0, result.stderr)
+            with open(log) as noted:
+                return noted.read().splitlines()
+
+    def test_a_run_of_every_listed_check_gets_the_users_selection_and_no_names(self):
+        listing, run_args = self.runner_arguments({})
+        self.assertEqual(listing, "-Z unstable-options --format json --list --exact -- --skip "
+                                  "names::plain")
+        self.assertEqual(run_args, "-Z unstable-options --format json --show-output --exact -- "
+                                   "--skip names::plain")
+
+    def test_a_narrowed_run_names_each_check(self):
+        _, run_args = self.runner_arguments({"TESTBRIDGE_TEST_ONLY": "plain"})
+        self.assertEqual(run_args, "-Z unstable-options --format json --show-output --exact -- "
+                                   "names::plain")
 
 
 class UnderDiscoveredCTestTests(E2ETestCase):

@@ -34,6 +34,10 @@ TEST(RunnerArguments, SelectionGoesToTheListingAndExecutionToTheRuns) {
                                    "--unknown", "--", "--not-an-option"}));
   EXPECT_EQ(sorted.run, (Words{"--include-ignored", "--test-threads", "2", "--shuffle-seed=7",
                                "--no-capture", "--ensure-time", "--unknown"}));
+  // What a run adds to select the listing's checks without naming them: the listing's own
+  // arguments but those a run has already.
+  EXPECT_EQ(sorted.selection,
+            (Words{"grid", "--skip", "slow", "--exact", "--", "--not-an-option"}));
   EXPECT_TRUE(sorted.show_output);
   EXPECT_TRUE(sorted.error.empty());
   EXPECT_FALSE(sort_runner_arguments(Words{"grid"}).show_output);
