@@ -28,7 +28,10 @@ namespace velk::ci {
 namespace {
 
 // The runner's JSON stream is an unstable option, which it takes only with this variable set.
-const std::vector<std::string> kRunnerEnv{"VELK_ALLOW_UNSTABLE=1"};
+// The unstable options, and a JSON stream that holds each result back for the write of the next
+// line: velk-ci reads the stream in batches, and a run of many small checks then costs the
+// runner half its writes.
+const std::vector<std::string> kRunnerEnv{"VELK_ALLOW_UNSTABLE=1", "VELK_EVENT_BATCHES=1"};
 const std::vector<std::string> kJsonArgs{"-Z", "unstable-options", "--format", "json"};
 
 int fail(const std::string& message) {

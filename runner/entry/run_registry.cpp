@@ -123,7 +123,8 @@ int run(const RunOptions& options, const RegistryView& registry, const Environme
     // them need not read every entry of a large registry for it.
     const std::size_t name_width = options.run_benchmarks ? bench_name_width(registry) : 0;
     std::unique_ptr<ReportWriter> writer =
-        make_run_writer(options, destination, use_color, context.thread_count, name_width);
+        make_run_writer(options, destination, use_color, context.thread_count, name_width,
+                        env.raw(kEventBatchesVariable).has_value());
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
     LoggingReportWriter logged(*writer, log ? &*log : nullptr);

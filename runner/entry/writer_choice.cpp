@@ -47,7 +47,8 @@ bool decide_use_color(const RunOptions& options) {
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
                                               ReportDestination& destination, bool use_color,
-                                              std::size_t thread_count, std::size_t name_width) {
+                                              std::size_t thread_count, std::size_t name_width,
+                                              bool batch_events) {
   ConsoleSettings settings;
   settings.use_color = use_color;
   settings.name_width = name_width;
@@ -60,7 +61,8 @@ std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
     case ReportFormat::Terse:
       return std::make_unique<TerseReportWriter>(destination.console(), settings);
     case ReportFormat::Json:
-      return std::make_unique<JsonReportWriter>(destination.stream(), options.show_output);
+      return std::make_unique<JsonReportWriter>(destination.stream(), options.show_output,
+                                                batch_events);
     case ReportFormat::Junit:
       return std::make_unique<JunitReportWriter>(destination.stream(), options.show_output);
   }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "runner/options/run_options.h"
 #include "runner/registry/registry_view.h"
@@ -49,9 +50,16 @@ std::size_t bench_name_width(const RegistryView& registry);
 // Only the console formats of a run write colour; listings and machine formats never do.
 bool decide_use_color(const RunOptions& options);
 
+// velk-ci's own: present (any value), the JSON stream of a run holds a result line back for the
+// write of the next line (see JsonReportWriter), which halves the writes of a run of many small
+// checks. Without it every line goes out on its own as soon as it is built.
+inline constexpr std::string_view kEventBatchesVariable = "VELK_EVENT_BATCHES";
+
+// `batch_events`: kEventBatchesVariable is set.
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options,
                                               ReportDestination& destination, bool use_color,
-                                              std::size_t thread_count, std::size_t name_width);
+                                              std::size_t thread_count, std::size_t name_width,
+                                              bool batch_events = false);
 
 std::unique_ptr<ReportWriter> make_listing_writer(const RunOptions& options,
                                                   ReportDestination& destination);

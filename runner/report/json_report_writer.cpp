@@ -60,6 +60,7 @@ void JsonReportWriter::write_line(const std::string& line) {
 }
 
 void JsonReportWriter::hold_line(const std::string& line) {
+  if (!hold_results_) return write_line(line);
   if (held_.size() + line.size() > kHeldBytes) {
     caught_up();
     if (line.size() > kHeldBytes) return write_line(line);

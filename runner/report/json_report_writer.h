@@ -5,20 +5,25 @@
 
 namespace velk {
 
-// The JSON event stream: one JSON object per line and one line per writer call. Each write hands
-// `out` whole lines: a small result line is held back and goes out in one write with the next
-// line (most often the next check's start, which the runner writes just before that check may
-// run) or when the runner is about to wait (`caught_up`). A run of small checks so costs a write
-// per check rather than two, and a result is out before any later check runs or anything is
-// waited for. A result line carrying more than a mebibyte of captured output goes out in blocks
-// of that size as it is built (JsonLine::stream_to).
+// The JSON event stream: one JSON object per line and one line per writer call, each line handed
+// to `out` in one write as soon as it is built, except a result line carrying more than a
+// mebibyte of captured output, which goes out in blocks of that size as it is built
+// (JsonLine::stream_to).
+//
+// For a supervisor that reads the stream in batches anyway (velk-ci), a writer that holds results
+// back: a small result line waits and goes out in one write with the next line (most often the
+// next check's start, which the runner writes just before that check may run) or when the runner
+// is about to wait (`caught_up`). A run of small checks then costs a write per check rather than
+// two, every write still hands over whole lines, and a result is out before any later check runs
+// or anything is waited for.
 class JsonReportWriter final : public ReportWriter {
  public:
   // A result line up to this size is held back; a larger one gains nothing from sharing a write.
   static constexpr std::size_t kHeldBytes = 4096;
 
   // `show_output`: whether passing checks show their captured output too.
-  JsonReportWriter(OutputStream& out, bool show_output) : out_(out), show_output_(show_output) {}
+  JsonReportWriter(OutputStream& out, bool show_output, bool hold_results = false)
+      : out_(out), show_output_(show_output), hold_results_(hold_results) {}
   JsonReportWriter(const JsonReportWriter&) = delete;
   JsonReportWriter& operator=(const JsonReportWriter&) = delete;
   // Writes a line still held, ignoring errors: a run that an exception ends keeps its results.
@@ -43,6 +48,7 @@ class JsonReportWriter final : public ReportWriter {
 
   OutputStream& out_;
   bool show_output_;
+  bool hold_results_;
   std::string held_;
 };
 

@@ -234,6 +234,15 @@ class FixtureStreamOneThread(JsonTestCase):
                                  if by_name[name]["event"] == "failed"})
         self.assertTrue(shown["fixture::invalid_utf8_then_fails"].startswith("a\ufffdb\n"))
 
+    def test_velk_cis_batched_writes_change_no_byte(self):
+        # velk-ci asks for result lines to share a write with the next line; the stream is the
+        # same, with or without capture.
+        for extra in ([], ["--no-capture"]):
+            result = json_run(FIXTURES, "--test-threads", "1", *extra,
+                              env=clean_env(**UNSTABLE_ENV, VELK_EVENT_BATCHES="1"))
+            plain = json_run(FIXTURES, "--test-threads", "1", *extra)
+            self.assertEqual((mask(result.stdout), result.status), (mask(plain.stdout), plain.status))
+
     def test_show_output_adds_the_output_of_passing_checks(self):
         result = json_run(FIXTURES, "--test-threads", "1", "--show-output")
         self.assertOutput(result, lines(*one_thread_stream(show_output=True)), status=101)

@@ -253,9 +253,8 @@ class RecordingStream final : public OutputStream {
 };
 
 // Output that checks print straight to standard output may land between lines, never inside
-// one: every write hands over whole lines. A result line waits for the next line and goes out
-// in the same write.
-TEST(JsonReportWriter, EachWriteIsWholeLines) {
+// one: every call hands over its whole line in a single write, at once.
+TEST(JsonReportWriter, EachLineIsOneWrite) {
   RecordingStream out;
   JsonReportWriter writer(out, true);
   writer.run_started(1, 7);
@@ -263,11 +262,31 @@ TEST(JsonReportWriter, EachWriteIsWholeLines) {
   writer.check_still_running(check());
   writer.check_finished(result(TestOutcome::failure_with_message("m\nn"), "x\ny\n", 1s),
                         RunCounters{});
+  EXPECT_EQ(out.writes.size(), 4u);
   writer.run_finished(RunCounters{});
   writer.listing_started();
   writer.check_listed(check(), "test");
   writer.listing_finished(ListingCounts{});
-  ASSERT_EQ(out.writes.size(), 7u);
+  ASSERT_EQ(out.writes.size(), 8u);
+  for (const std::string& line : out.writes) {
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_TRUE(line.starts_with("{ ")) << line;
+    EXPECT_TRUE(line.ends_with(" }\n")) << line;
+  }
+}
+
+// Holding results back, a writer still hands over whole lines in every write; a result line
+// goes out in the same write as the line after it.
+TEST(JsonReportWriter, HoldingResultsEachWriteIsWholeLines) {
+  RecordingStream out;
+  JsonReportWriter writer(out, true, /*hold_results=*/true);
+  writer.run_started(1, 7);
+  writer.check_started(check());
+  writer.check_still_running(check());
+  writer.check_finished(result(TestOutcome::failure_with_message("m\nn"), "x\ny\n", 1s),
+                        RunCounters{});
+  writer.run_finished(RunCounters{});
+  ASSERT_EQ(out.writes.size(), 4u);
   for (const std::string& lines : out.writes) {
     EXPECT_TRUE(lines.starts_with("{ ")) << lines;
     EXPECT_TRUE(lines.ends_with(" }\n")) << lines;
@@ -283,7 +302,7 @@ TEST(JsonReportWriter, EachWriteIsWholeLines) {
 TEST(JsonReportWriter, AHeldResultGoesOutWhenTheRunnerCatchesUpOrTheWriterEnds) {
   RecordingStream out;
   {
-    JsonReportWriter writer(out, false);
+    JsonReportWriter writer(out, false, /*hold_results=*/true);
     writer.check_finished(result(TestOutcome::ok(), "", 1s), RunCounters{});
     EXPECT_TRUE(out.writes.empty());
     writer.caught_up();
