@@ -83,7 +83,10 @@ std::optional<Listing> list_checks(const std::string& runner,
       return std::nullopt;
     }
   }
-  child->drain(out, err, std::chrono::milliseconds(100));
+  child->drain(out, err, std::chrono::milliseconds(100), [&] {
+    reader.feed(out);
+    out.clear();
+  });
   reader.feed(out);
   out = std::string();
   child->kill();

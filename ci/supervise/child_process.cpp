@@ -195,7 +195,8 @@ void ChildProcess::pause(std::chrono::steady_clock::duration length, int wake_fd
 }
 
 void ChildProcess::drain(std::string& out, std::string& err,
-                         std::chrono::steady_clock::duration limit) {
+                         std::chrono::steady_clock::duration limit,
+                         const std::function<void()>& took) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while ((out_fd_ >= 0 || err_fd_ >= 0) && std::chrono::steady_clock::now() < until) {
     std::array<pollfd, 4> fds{{{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}}};
@@ -203,6 +204,7 @@ void ChildProcess::drain(std::string& out, std::string& err,
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
     read_ready(fds, out_fd_, err_fd_, out, err);
+    if (took) took();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +54,11 @@ class ChildProcess {
   // end.)
   void pause(std::chrono::steady_clock::duration length, int wake_fd = -1);
   // Reads what the pipes hold already, without waiting for more, until they are empty or
-  // closed or `limit` has passed (a leftover child may write without end).
-  void drain(std::string& out, std::string& err, std::chrono::steady_clock::duration limit);
+  // closed or `limit` has passed (a leftover child may write without end). `took`, when given,
+  // is called after each read, so that a caller that empties `out` and `err` there never holds
+  // more than one read's worth: a pipe can hold a megabyte that the process wrote before it ended.
+  void drain(std::string& out, std::string& err, std::chrono::steady_clock::duration limit,
+             const std::function<void()>& took = {});
 
   // Whether the process has ended. It is not reaped, so that its process group stays its own
   // (no new process can take the number) until `wait`: a kill after its end still reaches the

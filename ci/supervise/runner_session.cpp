@@ -11,9 +11,8 @@
 namespace velk::ci {
 namespace {
 
-// A read this large (all that one read takes from a pipe) means that more is waiting: output is
-// streaming in.
-constexpr std::size_t kStreaming = 64 * 1024;
+// A read of at least this much means output is streaming in.
+constexpr std::size_t kStreaming = 4096;
 // How long velk-ci lets the runner's lines gather after a short read (see the session loop).
 constexpr Clock::duration kGathering = std::chrono::milliseconds(10);
 // How long the pipes are read once the runner has ended (or velk-ci is interrupted): what the
@@ -198,8 +197,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     const bool streaming = take();
     if (const int signal = interrupting_signal(); signal != 0) {
       // Events already in the pipe still count: a check whose start is there is running.
-      child->drain(out, err, kDrain);
-      take();
+      child->drain(out, err, kDrain, take);
       end.signal = signal;
       if (settings.before_kill) end.hung = settings.before_kill();
       kill(SessionEnd::Kind::Interrupted, "");
@@ -209,8 +207,8 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     // the checks each time, would cost more than the checks themselves. A pause after a short
     // read lets lines gather in the pipe (a few dozen kilobytes at most, far from filling it);
     // it ends early when the runner ends or velk-ci is interrupted, and never passes a deadline.
-    // A full read means output is streaming in (a check that prints much): a pause would only
-    // hold the runner up at a full pipe.
+    // A read of a page or more means output is streaming in (a check that prints much, or lines
+    // that gathered in the last pause): a pause would only hold the runner up at a full pipe.
     if (open && !streaming) {
       Clock::duration pause = kGathering;
       if (const auto due = reader.next_deadline()) {
@@ -239,8 +237,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   }
   // The process has ended: all it wrote is in the pipes, which a child it left may still hold
   // open and write to. What is there is read, and the leftovers of its group are killed.
-  child->drain(out, err, kDrain);
-  take();
+  child->drain(out, err, kDrain, take);
   const bool finished = reader.suite_finished();
   kill(SessionEnd::Kind::Died, "");
   const bool normal_status = end.exit.exited_with(0) || end.exit.exited_with(kFailureExitStatus);

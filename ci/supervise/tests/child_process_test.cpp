@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace velk::ci {
 namespace {
@@ -17,6 +19,33 @@ TEST(ChildProcess, APauseEndsWithTheProcess) {
   const auto before = std::chrono::steady_clock::now();
   while (!child->ended()) child->pause(10min);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 5min);
+  EXPECT_TRUE(child->wait().exited_with(0));
+}
+
+// What the pipes hold when the process ends (a megabyte, when the pipe is that large) is handed
+// over a read at a time, never gathered whole.
+TEST(ChildProcess, ADrainHandsOverEachRead) {
+  constexpr std::size_t kBytes = 3'000'000;
+  std::string error;
+  std::optional<ChildProcess> child = ChildProcess::start(
+      {"/bin/sh", "-c", "head -c " + std::to_string(kBytes) + " /dev/zero"}, {}, error);
+  ASSERT_TRUE(child) << error;
+  std::string out;
+  std::string err;
+  std::size_t total = 0;
+  std::size_t largest = 0;
+  const auto took = [&] {
+    total += out.size();
+    largest = std::max(largest, out.size());
+    out.clear();
+  };
+  while (!child->ended()) {
+    child->read_some(out, err, std::nullopt);
+    took();
+  }
+  child->drain(out, err, 1min, took);
+  EXPECT_EQ(total, kBytes);
+  EXPECT_LE(largest, 64u * 1024);
   EXPECT_TRUE(child->wait().exited_with(0));
 }
 
