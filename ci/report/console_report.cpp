@@ -7,8 +7,8 @@
 namespace velk::ci {
 
 void ConsoleReport::put(const std::string& text) {
-  errno = 0;
-  flushed(std::fwrite(text.data(), 1, text.size(), out_) == text.size());
+  write(text);
+  caught_up();
 }
 
 void ConsoleReport::write(const std::string& text) {

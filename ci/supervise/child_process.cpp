@@ -168,16 +168,9 @@ bool ChildProcess::read_some(std::string& out, std::string& err,
                              {err_fd_, POLLIN, 0},
                              {reaped_ ? -1 : pid_fd_, POLLIN, 0},
                              {wake_fd, POLLIN, 0}}};
-  int timeout_ms = -1;
-  if (deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-    timeout_ms = static_cast<int>(std::clamp<long long>(left.count(), 0, 24 * 3600 * 1000));
-  }
-  if (pid_fd_ < 0 && !reaped_ && (timeout_ms < 0 || timeout_ms > kEndCheckMs)) {
-    timeout_ms = kEndCheckMs;
-  }
-  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  std::optional<std::chrono::steady_clock::duration> left;
+  if (deadline) left = *deadline - std::chrono::steady_clock::now();
+  const int ready = ::poll(fds.data(), fds.size(), poll_timeout(left));
   if (ready < 0 && errno != EINTR) {
     close_fd(out_fd_);
     close_fd(err_fd_);
@@ -188,10 +181,20 @@ bool ChildProcess::read_some(std::string& out, std::string& err,
 }
 
 void ChildProcess::pause(std::chrono::steady_clock::duration length, int wake_fd) {
-  long long ms = std::chrono::ceil<std::chrono::milliseconds>(length).count();
-  if (pid_fd_ < 0 && !reaped_) ms = std::min<long long>(ms, kEndCheckMs);
   std::array<pollfd, 2> fds{{{reaped_ ? -1 : pid_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}}};
-  ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(ms, 0, 24 * 3600 * 1000)));
+  ::poll(fds.data(), fds.size(), poll_timeout(length));
+}
+
+int ChildProcess::poll_timeout(std::optional<std::chrono::steady_clock::duration> left) const {
+  int timeout_ms = -1;
+  if (left) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
+    timeout_ms = static_cast<int>(std::clamp<long long>(ms, 0, 24 * 3600 * 1000));
+  }
+  if (pid_fd_ < 0 && !reaped_ && (timeout_ms < 0 || timeout_ms > kEndCheckMs)) {
+    timeout_ms = kEndCheckMs;
+  }
+  return timeout_ms;
 }
 
 void ChildProcess::drain(std::string& out, std::string& err,

@@ -71,6 +71,9 @@ class ChildProcess {
 
  private:
   ChildProcess(pid_t pid, int out_fd, int err_fd);
+  // poll's timeout for a wait of `left` (none: without end), cut short where the end of the
+  // process must be looked for.
+  int poll_timeout(std::optional<std::chrono::steady_clock::duration> left) const;
 
   pid_t pid_ = -1;
   int out_fd_ = -1;
