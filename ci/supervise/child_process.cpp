@@ -200,14 +200,20 @@ int ChildProcess::poll_timeout(std::optional<std::chrono::steady_clock::duration
 void ChildProcess::drain(std::string& out, std::string& err,
                          std::chrono::steady_clock::duration limit,
                          const std::function<void()>& took) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  auto until = std::chrono::steady_clock::now() + limit;
   while ((out_fd_ >= 0 || err_fd_ >= 0) && std::chrono::steady_clock::now() < until) {
     std::array<pollfd, 4> fds{{{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}}};
     const int ready = ::poll(fds.data(), fds.size(), 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
     read_ready(fds, out_fd_, err_fd_, out, err);
-    if (took) took();
+    if (took) {
+      // The limit is for a leftover child that writes without end, not for the caller's work on
+      // what was read: parsing a megabyte of listing takes longer than that in a slow build.
+      const auto before = std::chrono::steady_clock::now();
+      took();
+      until += std::chrono::steady_clock::now() - before;
+    }
   }
 }
 

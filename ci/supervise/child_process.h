@@ -57,6 +57,7 @@ class ChildProcess {
   // closed or `limit` has passed (a leftover child may write without end). `took`, when given,
   // is called after each read, so that a caller that empties `out` and `err` there never holds
   // more than one read's worth: a pipe can hold a megabyte that the process wrote before it ended.
+  // The time `took` takes does not count against `limit`.
   void drain(std::string& out, std::string& err, std::chrono::steady_clock::duration limit,
              const std::function<void()>& took = {});
 
