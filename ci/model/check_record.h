@@ -15,8 +15,8 @@ using Clock = std::chrono::steady_clock;
 // One finished check of one repetition, as the supervisor saw it. This is what every report is
 // written from: the console summary, the JUnit document, the HTML report and the trace.
 struct CheckRecord {
-  // The name and the source file view texts that the run keeps once for all its records: the
-  // listing's, or RunRecords::names for a name the listing lacks.
+  // The name and the source file view the listing's texts, which the run keeps once for all its
+  // records (a name the listing lacks gets no record: it is the runner's fault).
   std::string_view name;
   CheckOutcome outcome = CheckOutcome::NotRun;
   // When the runner's started and result events arrived (the kill, for a timeout). A check that

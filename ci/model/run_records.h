@@ -9,7 +9,6 @@
 #include "ci/model/check_record.h"
 #include "ci/model/process_record.h"
 #include "ci/model/shard_selection.h"
-#include "ci/model/text_store.h"
 
 namespace velk::ci {
 
@@ -33,8 +32,6 @@ struct RunRecords {
   // What runner processes that did not crash wrote to standard error outside any check's fault
   // report (with --no-capture, what checks printed there).
   std::string runner_stderr;
-  // The names of checks the runner reported that its listing did not hold, which records view.
-  TextStore names;
 };
 
 }  // namespace velk::ci

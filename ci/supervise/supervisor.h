@@ -11,6 +11,8 @@
 
 namespace velk::ci {
 
+class RunnerLauncher;
+
 struct SupervisorSettings {
   std::string suite;                     // the runner executable's file name
   Shard shard;                           // which shard of the listing `checks` are
@@ -43,8 +45,11 @@ struct SupervisorSettings {
 // are recorded as interrupted or timed out, the rest are left out, and `RunRecords::stopped`
 // says why. With fail-fast, the first failure stops the run too, and the checks that got no turn
 // are recorded as not run.
+// A runner that reports a check its listing lacks, or that ends again while a check that had a
+// run of its own was running, fails the run (a RunnerFault); the second ends it.
+// `launcher` starts the runner processes (or stands in for them).
 // The records view the names and files of `checks`, which must outlive them.
 RunRecords supervise(const SupervisorSettings& settings, const std::vector<ListingEntry>& checks,
-                     RunObserver& observer);
+                     RunObserver& observer, RunnerLauncher& launcher);
 
 }  // namespace velk::ci

@@ -1,5 +1,7 @@
 #include "ci/visual/tests/sample_runs.h"
 
+#include "ci/model/text_store.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -115,7 +117,9 @@ RunRecords many_checks_run(std::size_t count, int slots) {
   std::vector<double> slot_free(static_cast<std::size_t>(std::max(slots, 1)), 0.0);
   std::vector<CheckRecord> checks;
   checks.reserve(count);
-  ci::TextStore names;  // the records view their names there, as a run's records do
+  // The records view their names there, as a run's records view the listing's; the texts outlive
+  // every run this makes.
+  static ci::TextStore names;
   for (std::size_t i = 0; i < count; ++i) {
     char name[40];  // room for any std::size_t
     std::snprintf(name, sizeof name, "many::check_%05zu", i);
@@ -133,9 +137,7 @@ RunRecords many_checks_run(std::size_t count, int slots) {
     }
     checks.push_back(std::move(check));
   }
-  RunRecords run = run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
-  run.names = std::move(names);
-  return run;
+  return run_of(std::move(checks), *std::max_element(slot_free.begin(), slot_free.end()));
 }
 
 }  // namespace velk::visual
