@@ -26,6 +26,17 @@ std::string describe(const ExitState& state);
 // The current environment with `extra` ("NAME=value" entries) laid over it.
 std::vector<std::string> merged_environment(const std::vector<std::string>& extra);
 
+// What a child process gets beyond its standard streams.
+struct SpawnExtras {
+  // Descriptors it inherits at their own numbers (above 2), close-on-exec or not here: channels
+  // meant for this child alone, which no other child started meanwhile may hold.
+  std::vector<int> inherited;
+  // A pipe of its own for a runner's event stream, named to it in VELK_EVENT_FD
+  // (runner/cli/supervisor_channels.h), so that what its standard output carries (whatever checks
+  // and their child processes write) can neither break nor forge an event. Read into `events`.
+  bool event_channel = false;
+};
+
 // A child process with its standard output and standard error on pipes and standard input on
 // /dev/null, in a process group of its own so that a kill also reaches what it started.
 class ChildProcess {
@@ -35,7 +46,7 @@ class ChildProcess {
   // when it cannot be started.
   static std::optional<ChildProcess> start(const std::vector<std::string>& argv,
                                            const std::vector<std::string>& extra_env,
-                                           std::string& error);
+                                           std::string& error, const SpawnExtras& extras = {});
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
@@ -47,6 +58,10 @@ class ChildProcess {
   // have closed. The pipes alone say nothing about the process: a child it started may hold
   // them open long after it ended, so callers ask `ended` too.
   bool read_some(std::string& out, std::string& err,
+                 std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
+  // The same with the event channel's bytes apart, in `events`. (The form above, given a process
+  // with an event channel, appends them to `out`.)
+  bool read_some(std::string& events, std::string& out, std::string& err,
                  std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
   // Waits for `length` without reading, so that output gathers in the pipes, but no longer than
   // until the process ends or `wake_fd` (when not -1) becomes readable. (Where the system gives
@@ -60,6 +75,8 @@ class ChildProcess {
   // The time `took` takes does not count against `limit`.
   void drain(std::string& out, std::string& err, std::chrono::steady_clock::duration limit,
              const std::function<void()>& took = {});
+  void drain(std::string& events, std::string& out, std::string& err,
+             std::chrono::steady_clock::duration limit, const std::function<void()>& took = {});
 
   // Whether the process has ended. It is not reaped, so that its process group stays its own
   // (no new process can take the number) until `wait`: a kill after its end still reaches the
@@ -71,12 +88,13 @@ class ChildProcess {
   ExitState wait();
 
  private:
-  ChildProcess(pid_t pid, int out_fd, int err_fd);
+  ChildProcess(pid_t pid, int events_fd, int out_fd, int err_fd);
   // poll's timeout for a wait of `left` (none: without end), cut short where the end of the
   // process must be looked for.
   int poll_timeout(std::optional<std::chrono::steady_clock::duration> left) const;
 
   pid_t pid_ = -1;
+  int events_fd_ = -1;  // the event channel's reading end, when there is one
   int out_fd_ = -1;
   int err_fd_ = -1;
   // Readable once the process has ended; -1 where the kernel has no process descriptors, and

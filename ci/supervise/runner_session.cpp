@@ -6,6 +6,7 @@
 #include "ci/protocol/event_lines.h"
 #include "ci/supervise/bounded_text.h"
 #include "ci/supervise/interruption.h"
+#include "ci/supervise/names_file.h"
 #include "runner/support/exit_status.h"
 
 namespace velk::ci {
@@ -29,10 +30,15 @@ class EventReader : public EventLineSplitter::Sink {
   EventReader(const SessionSettings& settings, SessionListener& listener, SessionEnd& end)
       : settings_(settings), listener_(listener), end_(end) {}
 
-  // Bytes of the runner's standard output as they arrive.
+  // Bytes of the runner's event channel as they arrive.
   void feed(std::string_view data) { splitter_.feed(data, *this); }
-  // The output has closed: an unfinished last line is a check's output (or half an event).
+  // The channel has closed: an unfinished last line is half an event.
   void close() { splitter_.finish(*this); }
+  // Bytes of its standard output: what checks (with --no-capture) and their child processes
+  // wrote there, and a crashing check's output. They are all kept (up to the bounds of
+  // BoundedText), since the runner's controlling thread may report other checks after a crashing
+  // thread wrote them and before the process ends.
+  void output(std::string_view bytes) override { raw_output_.append(bytes); }
 
   bool suite_finished() const { return suite_finished_; }
   std::string raw_output() const { return raw_output_.text(); }
@@ -72,11 +78,6 @@ class EventReader : public EventLineSplitter::Sink {
   }
 
  private:
-  // A check's own bytes: after a crash, the crashing check's captured output. They are all kept
-  // (up to the bounds of BoundedText), since the runner's controlling thread may report other
-  // checks after the crashing thread wrote them and before the process ends.
-  void output(std::string_view bytes) override { raw_output_.append(bytes); }
-
   void event_line(std::string_view text, bool ended) override {
     std::optional<RunnerEvent> event = parse_runner_event(text);
     if (!event) {
@@ -97,7 +98,8 @@ class EventReader : public EventLineSplitter::Sink {
     handle(*event);
   }
 
-  // A line that only looked like an event: a check's own output.
+  // A line of the channel that is no event: the runner writes nothing else there, but what is not
+  // understood is kept with the output rather than lost.
   void not_an_event(std::string_view text, bool ended) {
     raw_output_.append(text);
     if (ended) raw_output_.append("\n");
@@ -146,31 +148,39 @@ class EventReader : public EventLineSplitter::Sink {
 SessionEnd run_session(const SessionSettings& settings, std::span<const std::string_view> names,
                        SessionListener& listener) {
   SessionEnd end;
-  std::vector<std::string> argv = settings.command;
-  if (!settings.selects_batch) {
-    argv.emplace_back("--exact");
-    // Names are filters whatever they look like: a check may be named "--skip".
-    argv.emplace_back("--");
-    argv.insert(argv.end(), names.begin(), names.end());
-  }
-  std::optional<ChildProcess> child = ChildProcess::start(argv, settings.env, end.start_error);
-  if (!child) {
+  const auto could_not_start = [&] {
     end.kind = SessionEnd::Kind::CouldNotStart;
     end.ended = Clock::now();
     return end;
+  };
+  std::vector<std::string> env = settings.env;
+  SpawnExtras extras;
+  extras.event_channel = true;
+  std::optional<NamesFile> names_file =
+      settings.selects_batch ? std::nullopt : NamesFile::write(names, end.start_error);
+  if (!settings.selects_batch) {
+    if (!names_file) return could_not_start();
+    env.push_back(names_file->environment_entry());
+    extras.inherited.push_back(names_file->descriptor());
   }
-  // The names are the runner's now; their copies (and the vector's room) are not kept.
-  argv = std::vector<std::string>();
+  std::optional<ChildProcess> child =
+      ChildProcess::start(settings.command, env, end.start_error, extras);
+  // The runner holds the names now; velk-ci's copy of the file is not kept.
+  names_file.reset();
+  if (!child) return could_not_start();
 
   EventReader reader(settings, listener, end);
   BoundedText stderr_text;
+  std::string events;
   std::string out;
   std::string err;
   // Takes what a read brought; false for a short read (see below).
   const auto take = [&] {
-    reader.feed(out);
+    reader.feed(events);
+    reader.output(out);
     stderr_text.append(err);
-    const bool streaming = out.size() + err.size() >= kStreaming;
+    const bool streaming = events.size() + out.size() + err.size() >= kStreaming;
+    events.clear();
     out.clear();
     err.clear();
     return streaming;
@@ -193,11 +203,11 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     listener.caught_up();
     const auto deadline = reader.next_deadline();
     const bool open = child->read_some(
-        out, err, deadline ? std::optional(deadline->at) : std::nullopt, interruption_fd());
+        events, out, err, deadline ? std::optional(deadline->at) : std::nullopt, interruption_fd());
     const bool streaming = take();
     if (const int signal = interrupting_signal(); signal != 0) {
       // Events already in the pipe still count: a check whose start is there is running.
-      child->drain(out, err, kDrain, take);
+      child->drain(events, out, err, kDrain, take);
       end.signal = signal;
       if (settings.before_kill) end.hung = settings.before_kill();
       kill(SessionEnd::Kind::Interrupted, "");
@@ -237,7 +247,7 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   }
   // The process has ended: all it wrote is in the pipes, which a child it left may still hold
   // open and write to. What is there is read, and the leftovers of its group are killed.
-  child->drain(out, err, kDrain, take);
+  child->drain(events, out, err, kDrain, take);
   const bool finished = reader.suite_finished();
   kill(SessionEnd::Kind::Died, "");
   const bool normal_status = end.exit.exited_with(0) || end.exit.exited_with(kFailureExitStatus);

@@ -17,7 +17,7 @@ namespace velk::ci {
 
 // One runner process over a batch of checks.
 struct SessionSettings {
-  std::vector<std::string> command;  // the runner and its run arguments, before the names
+  std::vector<std::string> command;  // the runner and its run arguments (the names go apart)
   // The command selects the batch's checks by itself (see SupervisorSettings::whole_selection):
   // their names are not added.
   bool selects_batch = false;
@@ -65,8 +65,9 @@ struct SessionEnd {
   std::vector<HungCheck> hung;       // TimedOut: what before_kill learned
   Clock::time_point ended;           // when the end was seen
   std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
-  // Standard output that was not an event line: the crashing check's output after a crash
-  // (and with --no-capture, what checks printed). Its first and last 8 MiB (BoundedText).
+  // The runner's standard output (and anything but events on its event channel): the crashing
+  // check's output after a crash, with --no-capture what checks printed, and whatever the
+  // processes checks started wrote there. Its first and last 8 MiB (BoundedText).
   std::string raw_output;
   std::string stderr_text;         // its first and last 8 MiB
   std::string start_error;         // CouldNotStart: why
@@ -74,7 +75,9 @@ struct SessionEnd {
   std::size_t failed_results = 0;  // of which the runner reported failed
 };
 
-// Runs `settings.command` followed by `--exact`, `--` and `names`, reading its event stream.
+// Runs `settings.command` on `names`, handed over as if they followed `--exact --` but in a file
+// that no limit on arguments can refuse (NamesFile), reading its event stream from a channel of
+// its own, apart from its standard output (SpawnExtras::event_channel).
 // Returns once the process has ended (whatever still holds its pipes: what is left of its
 // process group is killed then), or has been killed for a timeout, a stall, the run's deadline
 // or an interruption.

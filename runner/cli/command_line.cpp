@@ -9,6 +9,7 @@
 #include "runner/cli/environment_settings.h"
 #include "runner/cli/number_rule.h"
 #include "runner/cli/option_table.h"
+#include "runner/cli/supervisor_channels.h"
 #include "runner/cli/usage_text.h"
 #include "runner/support/abort.h"
 
@@ -71,6 +72,7 @@ class Evaluation {
     if (const std::string* path = scanned_.value(Logfile)) options_.logfile = *path;
     if (auto error = ignored_mode()) return *error;
     options_.filters = scanned_.free;
+    if (auto error = check_names()) return *error;
     capture();
     if (auto error = test_threads()) return *error;
     if (auto error = color()) return *error;
@@ -161,6 +163,18 @@ class Evaluation {
     }
     if (has(IncludeIgnored)) options_.ignored_mode = IgnoredMode::Include;
     if (has(Ignored)) options_.ignored_mode = IgnoredMode::Only;
+    return std::nullopt;
+  }
+
+  // Names velk-ci handed over beside the command line select as `--exact -- names...` would.
+  Step check_names() {
+    auto read = read_check_names(env_);
+    if (auto* message = std::get_if<std::string>(&read)) return std::move(*message);
+    if (auto* names = std::get_if<std::vector<std::string>>(&read)) {
+      options_.exact = true;
+      options_.filters.insert(options_.filters.end(), std::make_move_iterator(names->begin()),
+                              std::make_move_iterator(names->end()));
+    }
     return std::nullopt;
   }
 

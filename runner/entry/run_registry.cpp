@@ -91,7 +91,8 @@ int list(const RunOptions& options, const RegistryView& registry, const Environm
     // that output must be written as it comes.
     ReportDestination destination(env, false,
                                   options.logfile ? ReportDestination::Buffering::PerPiece
-                                                  : ReportDestination::Buffering::Gathered);
+                                                  : ReportDestination::Buffering::Gathered,
+                                  report_descriptor(options, env));
     std::unique_ptr<ReportWriter> writer = make_listing_writer(options, destination);
     std::optional<RunLog> log;
     if (options.logfile) log.emplace(RunLog::open(*options.logfile));
@@ -114,7 +115,8 @@ int run(const RunOptions& options, const RegistryView& registry, const Environme
   RunVerdict verdict;
   try {
     const bool use_color = decide_use_color(options);
-    ReportDestination destination(env, use_color);
+    ReportDestination destination(env, use_color, ReportDestination::Buffering::PerPiece,
+                                  report_descriptor(options, env));
     RunContext context;
     context.thread_count =
         resolve_thread_count(options, [&env] { return read_thread_count_variable(env); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runner/cli/supervisor_channels.h"
 #include "runner/report/json_report_writer.h"
 #include "runner/report/junit_report_writer.h"
 #include "runner/report/pretty_report_writer.h"
@@ -11,14 +12,21 @@
 
 namespace velk {
 
-ReportDestination::ReportDestination(const Environment& env, bool use_color, Buffering buffering)
-    : buffered_(buffering == Buffering::Gathered ? std::make_optional<BufferedOutputStream>(stdout_)
+ReportDestination::ReportDestination(const Environment& env, bool use_color, Buffering buffering,
+                                     int fd)
+    : out_(fd),
+      buffered_(buffering == Buffering::Gathered ? std::make_optional<BufferedOutputStream>(out_)
                                                  : std::nullopt),
       terminal_(use_color ? ColorTerminal::open(env, stream()) : std::nullopt),
       console_(stream(), terminal_ ? &*terminal_ : nullptr) {}
 
 void ReportDestination::finish() {
   if (buffered_) buffered_->drain();
+}
+
+int report_descriptor(const RunOptions& options, const Environment& env) {
+  if (options.format != ReportFormat::Json) return 1;
+  return event_channel(env).value_or(1);
 }
 
 std::size_t bench_name_width(const RegistryView& registry) {

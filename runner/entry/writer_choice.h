@@ -15,9 +15,10 @@
 
 namespace velk {
 
-// Everything a report writer writes to: standard output, and the colour terminal on top of it
-// when colour is wanted and the terminal database has an entry for the environment. Made once per
-// run or listing. Without colour the terminal would never be used, so its entry is not even read.
+// Everything a report writer writes to: standard output (or velk-ci's event channel), and the
+// colour terminal on top of it when colour is wanted and the terminal database has an entry for
+// the environment. Made once per run or listing. Without colour the terminal would never be used,
+// so its entry is not even read.
 //
 // A buffered destination (for a listing) gathers standard output into large blocks instead of
 // writing each piece at once; its owner calls `finish` at the end, and an error that unwinds past
@@ -26,22 +27,28 @@ class ReportDestination {
  public:
   enum class Buffering { PerPiece, Gathered };
 
+  // `fd`: where the report goes, standard output unless velk-ci gave the JSON stream a channel
+  // of its own (report_descriptor).
   ReportDestination(const Environment& env, bool use_color,
-                    Buffering buffering = Buffering::PerPiece);
+                    Buffering buffering = Buffering::PerPiece, int fd = 1);
   ReportDestination(const ReportDestination&) = delete;
   ReportDestination& operator=(const ReportDestination&) = delete;
 
-  OutputStream& stream() { return buffered_ ? static_cast<OutputStream&>(*buffered_) : stdout_; }
+  OutputStream& stream() { return buffered_ ? static_cast<OutputStream&>(*buffered_) : out_; }
   ConsoleOutput& console() { return console_; }
   // Writes out whatever is still gathered. Throws OutputError.
   void finish();
 
  private:
-  FdOutputStream stdout_{1};
+  FdOutputStream out_;
   std::optional<BufferedOutputStream> buffered_;
   std::optional<ColorTerminal> terminal_;
   ConsoleOutput console_;
 };
+
+// Where the report of a run or listing goes: the event channel velk-ci named
+// (kEventChannelVariable) for a JSON stream, standard output for everything else.
+int report_descriptor(const RunOptions& options, const Environment& env);
 
 // The widest benchmark name of the whole registry, to which console reports pad bench names.
 std::size_t bench_name_width(const RegistryView& registry);

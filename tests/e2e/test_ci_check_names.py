@@ -1,5 +1,6 @@
-"""Checks whose names look like options run by exactly their names, under velk-ci and under the
-CTest tests that velk_discover_checks generates, one at a time and in batches."""
+"""Checks whose names look like options, or are longer than a program argument may be, run by
+exactly their names, under velk-ci and under the CTest tests that velk_discover_checks generates,
+one at a time and in batches."""
 
 import os
 import re
@@ -12,6 +13,7 @@ from discovery import generate_tests
 from harness import E2ETestCase, clean_env, lines, run
 
 NAMES = "velk-fixture-option-names"
+LONG_NAMES = "velk-fixture-long-names"
 RUN = ["--include-ignored", "--skip", "-q", "--test-threads", "--", "names::plain"]
 
 
@@ -33,15 +35,40 @@ class UnderVelkCi(E2ETestCase):
             "1 runner process; finished in <T>s", ""))
 
 
+class WithANameOverTheArgumentLimit(E2ETestCase):
+    def test_every_check_of_a_narrowed_run_gets_its_result(self):
+        # Every other check is left out, so that velk-ci names the rest to the runner.
+        # Shown shortened, in the order of the names.
+        text_of_long_name = "long::" + "n" * (140 * 1024)
+        expected = [("<the long name>", "ok"), ("long::fails", "FAILED"), ("long::first", "ok"),
+                    ("long::last", "ok")]
+        for narrowing, env in ((["--shard", "0/2"], {}),
+                               ([], {"TESTBRIDGE_TEST_ONLY": "-left_out"})):
+            with self.subTest(narrowing=narrowing, env=env):
+                result = run_ci(*narrowing, runner=LONG_NAMES, env=clean_env(**env))
+                text = result.stdout.decode().replace(text_of_long_name, "<the long name>")
+                self.assertEqual(sorted(re.findall(r"^check (.+) \.\.\. (\w+)$", text, re.M)),
+                                 expected)
+                self.assertIn("result: FAILED. 3 passed; 1 failed; 0 crashed; 0 timed out; "
+                              "0 not run; 0 ignored; 1 runner process;", text)
+                self.assertEqual(result.status, 1)
+
+
 class HowTheRunnerIsToldItsChecks(E2ETestCase):
     def runner_arguments(self, env_settings):
-        """The arguments of each runner process velk-ci starts (the listing's first), read from a
-        stand-in runner that notes them and then is the fixture."""
+        """The arguments of each runner process velk-ci starts (the listing's first), each with
+        the names it was handed (one a line, after the arguments, when it was handed any), read
+        from a stand-in runner that notes them and then is the fixture."""
         with tempfile.TemporaryDirectory() as folder:
             log = os.path.join(folder, "arguments")
             runner = os.path.join(folder, "runner")
             with open(runner, "w") as script:
+                # The names are read through a file of their own, so that the runner still reads
+                # them from their start.
                 script.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{log}'\n"
+                             "if [ -n \"$VELK_CHECK_NAMES_FD\" ]; then\n"
+                             f"  tr '\\0' '\\n' < /proc/self/fd/$VELK_CHECK_NAMES_FD >> '{log}'\n"
+                             "fi\n"
                              f"exec '{binary(NAMES)}' \"$@\"\n")
             os.chmod(runner, 0o755)
             result = run(CI, "--", runner, "--exact", "--", "--skip", "names::plain",
@@ -51,16 +78,13 @@ class HowTheRunnerIsToldItsChecks(E2ETestCase):
                 return noted.read().splitlines()
 
     def test_a_run_of_every_listed_check_gets_the_users_selection_and_no_names(self):
-        listing, run_args = self.runner_arguments({})
-        self.assertEqual(listing, "-Z unstable-options --format json --list --exact -- --skip "
-                                  "names::plain")
-        self.assertEqual(run_args, "-Z unstable-options --format json --show-output --exact -- "
-                                   "--skip names::plain")
+        self.assertEqual(self.runner_arguments({}), [
+            "-Z unstable-options --format json --list --exact -- --skip names::plain",
+            "-Z unstable-options --format json --show-output --exact -- --skip names::plain"])
 
-    def test_a_narrowed_run_names_each_check(self):
-        _, run_args = self.runner_arguments({"TESTBRIDGE_TEST_ONLY": "plain"})
-        self.assertEqual(run_args, "-Z unstable-options --format json --show-output --exact -- "
-                                   "names::plain")
+    def test_a_narrowed_run_hands_over_each_checks_name(self):
+        self.assertEqual(self.runner_arguments({"TESTBRIDGE_TEST_ONLY": "plain"})[1:], [
+            "-Z unstable-options --format json --show-output", "names::plain"])
 
 
 class UnderDiscoveredCTestTests(E2ETestCase):

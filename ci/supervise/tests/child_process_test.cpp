@@ -1,6 +1,8 @@
 #include "ci/supervise/child_process.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +49,39 @@ TEST(ChildProcess, ADrainHandsOverEachRead) {
   EXPECT_EQ(total, kBytes);
   EXPECT_LE(largest, 64u * 1024);
   EXPECT_TRUE(child->wait().exited_with(0));
+}
+
+// A runner's channels reach it alone: the descriptors it is to inherit, at their numbers, and its
+// event channel, whose bytes arrive apart from its standard output's. Another close-on-exec
+// descriptor of velk-ci's stays closed to it.
+TEST(ChildProcess, ChannelsReachTheChildAndNoOtherDescriptorDoes) {
+  const int given = ::memfd_create("given", MFD_CLOEXEC);
+  const int kept = ::memfd_create("kept", MFD_CLOEXEC);
+  ASSERT_GE(given, 0);
+  ASSERT_GE(kept, 0);
+  ASSERT_EQ(::write(given, "given\n", 6), 6);
+  const std::string script =
+      "echo event > /proc/self/fd/$VELK_EVENT_FD; echo out; cat /proc/self/fd/" +
+      std::to_string(given) + "; [ -e /proc/self/fd/" + std::to_string(kept) +
+      " ] && echo leaked >&2; exit 0";
+  SpawnExtras extras;
+  extras.inherited = {given};
+  extras.event_channel = true;
+  std::string error;
+  std::optional<ChildProcess> child =
+      ChildProcess::start({"/bin/sh", "-c", script}, {}, error, extras);
+  ASSERT_TRUE(child) << error;
+  std::string events;
+  std::string out;
+  std::string err;
+  while (!child->ended()) child->read_some(events, out, err, std::nullopt);
+  child->drain(events, out, err, 1min);
+  EXPECT_EQ(events, "event\n");
+  EXPECT_EQ(out, "out\ngiven\n");
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(child->wait().exited_with(0));
+  ::close(given);
+  ::close(kept);
 }
 
 }  // namespace

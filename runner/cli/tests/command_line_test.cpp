@@ -424,17 +424,18 @@ TEST(CommandLineTest, SettingsAreReadOnlyWhereTheyMatter) {
     std::vector<std::string> reads;
   };
   const Case cases[] = {
-      {{}, {"VELK_TEST_NOCAPTURE"}},
-      {{"--no-capture"}, {}},
-      {{"--nocapture", "--test-threads", "3"}, {}},
+      {{}, {"VELK_CHECK_NAMES_FD", "VELK_TEST_NOCAPTURE"}},
+      {{"--no-capture"}, {"VELK_CHECK_NAMES_FD"}},
+      {{"--nocapture", "--test-threads", "3"}, {"VELK_CHECK_NAMES_FD"}},
       {{"-Z", "unstable-options"},
-       {"VELK_ALLOW_UNSTABLE", "VELK_TEST_SHUFFLE", "VELK_TEST_SHUFFLE_SEED",
+       {"VELK_ALLOW_UNSTABLE", "VELK_TEST_SHUFFLE", "VELK_TEST_SHUFFLE_SEED", "VELK_CHECK_NAMES_FD",
         "VELK_TEST_NOCAPTURE"}},
       {{"-Z", "unstable-options", "--shuffle", "--shuffle-seed", "1", "--no-capture"},
-       {"VELK_ALLOW_UNSTABLE"}},
+       {"VELK_ALLOW_UNSTABLE", "VELK_CHECK_NAMES_FD"}},
       {{"-Z", "unstable-options", "--report-time", "--no-capture"},
        {"VELK_ALLOW_UNSTABLE", "VELK_TEST_TIME_UNIT", "VELK_TEST_TIME_INTEGRATION",
-        "VELK_TEST_TIME_DOC_EXAMPLE", "VELK_TEST_SHUFFLE", "VELK_TEST_SHUFFLE_SEED"}},
+        "VELK_TEST_TIME_DOC_EXAMPLE", "VELK_TEST_SHUFFLE", "VELK_TEST_SHUFFLE_SEED",
+        "VELK_CHECK_NAMES_FD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.args));
