@@ -5,6 +5,7 @@
 
 #include "ci/report/check_tally.h"
 #include "ci/report/runner_faults.h"
+#include "runner/report/junit_names.h"
 #include "runner/report/xml_escape.h"
 
 namespace velk::ci {
@@ -56,7 +57,7 @@ void append_problem(std::string& out, std::string_view element, std::string_view
 
 std::pair<std::string, std::string> supervised_case_name(const std::string& name,
                                                          const std::string& suite) {
-  const std::size_t colons = name.rfind("::");
+  const std::size_t colons = colons_outside_brackets(name).rfind("::");
   if (colons == std::string::npos || colons == 0) return {suite, name};
   return {name.substr(0, colons), name.substr(colons + 2)};
 }

@@ -16,7 +16,8 @@ namespace velk::ci {
 std::string junit_document(const RunRecords& records);
 
 // The class and test name of a supervised check's case: "a::b::c" is class "a::b", test "c",
-// split at the last "::"; a name without one (or with one only at its start) is class `suite`.
+// split at the last "::" outside brackets (colons_outside_brackets: a typed check's type does not
+// split); a name without one (or with one only at its start) is class `suite`.
 // Not the runner's own rule for its JUnit report: that one also names checks by their kind,
 // which velk-ci's listing does not tell, and gives plain names the class "crate". Its documents
 // are read by the same tools, which group by class, so a plain name goes under the suite here.

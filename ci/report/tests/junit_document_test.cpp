@@ -69,13 +69,19 @@ TEST(JunitDocument, AMeasuredBenchmarkIsAPassingCase) {
             junit_document(run({record(0, "a::bench", CheckOutcome::Passed, "", "", 3)})));
 }
 
-TEST(JunitCaseName, SplitsAtTheLastPathSeparator) {
-  EXPECT_EQ(supervised_case_name("a::b::c", "s"),
-            (std::pair<std::string, std::string>{"a::b", "c"}));
-  EXPECT_EQ(supervised_case_name("plain", "s"),
-            (std::pair<std::string, std::string>{"s", "plain"}));
-  EXPECT_EQ(supervised_case_name("::lead", "s"),
-            (std::pair<std::string, std::string>{"s", "::lead"}));
+TEST(JunitCaseName, SplitsAtTheLastPathSeparatorOutsideBrackets) {
+  using Split = std::pair<std::string, std::string>;
+  const std::pair<const char*, Split> cases[] = {
+      {"a::b::c", {"a::b", "c"}},
+      {"plain", {"s", "plain"}},
+      {"::lead", {"s", "::lead"}},
+      {"a:::b", {"a:", "b"}},
+      {"types::push<std::deque<int>>", {"types", "push<std::deque<int>>"}},
+      {"list<std::__cxx11::list<long>>", {"s", "list<std::__cxx11::list<long>>"}},
+      {"a::b<c::d>::e", {"a::b<c::d>", "e"}},
+      {"a::cmp<b::c", {"a::cmp<b", "c"}},
+  };
+  for (const auto& [name, split] : cases) EXPECT_EQ(supervised_case_name(name, "s"), split) << name;
 }
 
 }  // namespace
