@@ -154,7 +154,10 @@ int run_ci(std::span<const std::string> args) {
 
   // Bazel reads a run that leaves this file behind as one that ended early.
   const std::optional<std::string> premature = process_variable("TEST_PREMATURE_EXIT_FILE");
-  if (premature) touch(*premature);
+  if (premature && !touch(*premature)) {
+    std::fprintf(stderr, "warning: cannot create TEST_PREMATURE_EXIT_FILE %s: %s\n",
+                 premature->c_str(), std::strerror(errno));
+  }
 
   const ShardChoice shard = choose_shard(options.shard, process_variable);
   if (!shard.shard) return fail(shard.error);
