@@ -115,11 +115,23 @@ std::string junit_document(const RunRecords& records) {
     }
     cases += "</testcase>\n";
   }
-  const std::size_t faults = append_runner_fault_cases(cases, records);
-  errors += faults;
-  const std::string counts = "tests=\"" + std::to_string(tallies.size() + faults) +
-                             "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
-                             std::to_string(errors) + "\"";
+  std::size_t tests = tallies.size() + append_runner_fault_cases(cases, records);
+  errors += records.runner_faults.size();
+  // A run stopped with no case failed by it (interrupted while listing, or between runner
+  // processes, with the checks left out) would read as green to every JUnit reader: the run
+  // itself is then a case, with why it stopped.
+  if (!records.stopped.empty() && failures == 0 && errors == 0) {
+    cases += "<testcase classname=\"" + xml_attribute_escape(records.suite) + "\" name=\"" +
+             std::string(kStoppedRunCase) + "\" time=\"" +
+             seconds_text(records.end - records.start) + "\"><error message=\"" +
+             xml_attribute_escape(records.stopped) + "\" type=\"" +
+             (records.interrupted_by != 0 ? "interrupted" : "stopped") + "\"></error></testcase>\n";
+    ++tests;
+    ++errors;
+  }
+  const std::string counts = "tests=\"" + std::to_string(tests) + "\" failures=\"" +
+                             std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
+                             "\"";
   const std::string time = seconds_text(records.end - records.start);
   const std::string run_error =
       records.runner_stderr.empty()

@@ -69,6 +69,57 @@ TEST(JunitDocument, AMeasuredBenchmarkIsAPassingCase) {
             junit_document(run({record(0, "a::bench", CheckOutcome::Passed, "", "", 3)})));
 }
 
+TEST(JunitDocument, AStoppedRunWithNoFailingCaseIsAnErrorCaseOfItsOwn) {
+  RunRecords listing = run({});
+  listing.stopped = "velk-ci was interrupted by SIGTERM while listing the checks";
+  listing.interrupted_by = 15;
+  RunRecords between = run({record(0, "a::ok", CheckOutcome::Passed)});
+  between.stopped = "velk-ci was interrupted by SIGINT";
+  between.interrupted_by = 2;
+  RunRecords deadline = run({record(0, "a::ok", CheckOutcome::Passed)});
+  deadline.stopped = "the test's time limit (TEST_TIMEOUT=3s) was near";
+  RunRecords fail_fast = run({record(0, "a::bad", CheckOutcome::Failed, "no"),
+                              record(1, "a::next", CheckOutcome::NotRun, "not run")});
+  fail_fast.stopped = "fail-fast: a::bad did not pass";
+  RunRecords faulted = run({record(0, "a::ok", CheckOutcome::Passed)});
+  faulted.stopped = "velk-ci was interrupted by SIGTERM";
+  faulted.interrupted_by = 15;
+  faulted.runner_faults.push_back({0, {}, "ended by signal SIGKILL", ""});
+  const auto stopped_case = [](std::string_view message, std::string_view type) {
+    return "<testcase classname=\"velk-fixture-faults\" name=\"velk-ci run\" time=\"1.500\">"
+           "<error message=\"" +
+           std::string(message) + "\" type=\"" + std::string(type) + "\"></error></testcase>\n";
+  };
+  const struct {
+    const char* what;
+    const RunRecords& records;
+    std::string counts;
+    std::string run_case;  // empty: none
+  } cases[] = {
+      {"interrupted while listing", listing, "tests=\"1\" failures=\"0\" errors=\"1\"",
+       stopped_case(listing.stopped, "interrupted")},
+      {"interrupted between runners", between, "tests=\"2\" failures=\"0\" errors=\"1\"",
+       stopped_case(between.stopped, "interrupted")},
+      {"stopped at the deadline", deadline, "tests=\"2\" failures=\"0\" errors=\"1\"",
+       stopped_case(deadline.stopped, "stopped")},
+      {"a failure carries it", fail_fast, "tests=\"2\" failures=\"1\" errors=\"1\"", ""},
+      {"a runner fault carries it", faulted, "tests=\"2\" failures=\"0\" errors=\"1\"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string document = junit_document(c.records);
+    EXPECT_NE(document.find("<testsuite name=\"velk-fixture-faults\" " + c.counts),
+              std::string::npos)
+        << c.what << "\n"
+        << document;
+    EXPECT_EQ(document.find("name=\"velk-ci run\"") != std::string::npos, !c.run_case.empty())
+        << c.what << "\n"
+        << document;
+    if (!c.run_case.empty()) {
+      EXPECT_NE(document.find(c.run_case), std::string::npos) << document;
+    }
+  }
+}
+
 TEST(JunitCaseName, SplitsAtTheLastPathSeparatorOutsideBrackets) {
   using Split = std::pair<std::string, std::string>;
   const std::pair<const char*, Split> cases[] = {
