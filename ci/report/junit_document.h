@@ -13,7 +13,9 @@ namespace velk::ci {
 // `error`, an ignored check `skipped`; the captured output goes to `system-out` and a crash's
 // runner report to `system-err`. Neither published schema lets a testcase carry file and line
 // attributes, so the check's "file:line" from the listing opens the text of its failure,
-// error or skipped element, where CI tools show it with the message. A run that stopped early
+// error or skipped element, where CI tools show it with the message; for a check failed by its
+// expectations, the first one's position and message lead instead, and the count and the other
+// expectations follow in the text. A run that stopped early
 // (RunRecords::stopped) with no case failing gets a case of its own, kStoppedRunCase, whose
 // `error` (of type `interrupted` after a signal, else `stopped`) says why.
 std::string junit_document(const RunRecords& records);

@@ -64,6 +64,33 @@ TEST(JunitDocument, RepeatedRunsShowTheFirstFailedRunAndHowManyFailed) {
       << document;
 }
 
+TEST(JunitDocument, FailedExpectationsShowTheFirstOneAndTheRestInTheText) {
+  const std::string head = "\nthread 'a::expects' (7) panicked at src/checks.cpp:";
+  const std::string output = head + "11:5:\nexpectation `left == right` failed\n  left: 2\n" +
+                             head + "12:5:\nexpectation failed: second\n" + head +
+                             "13:5:\nexpectation failed: third\n";
+  const std::string element =
+      "<failure message=\"expectation `left == right` failed&#xA;  left: 2\" type=\"failure\">"
+      "src/checks.cpp:11:5&#xA;3 expectations failed&#xA;src/checks.cpp:12:5: expectation "
+      "failed: second&#xA;src/checks.cpp:13:5: expectation failed: third</failure>";
+  CheckRecord captured = record(0, "a::expects", CheckOutcome::Failed, "3 expectations failed");
+  captured.output = output;
+  // --no-capture: the reports of the check's thread are its error output.
+  CheckRecord uncaptured = captured;
+  uncaptured.output = "";
+  uncaptured.error_output = output;
+  for (const CheckRecord& r : {captured, uncaptured}) {
+    const std::string document = junit_document(run({r}));
+    EXPECT_NE(document.find(element), std::string::npos) << document;
+  }
+  // Without the reports, the count is the message and the declaration the text.
+  EXPECT_NE(
+      junit_document(run({record(0, "a::expects", CheckOutcome::Failed, "3 expectations failed")}))
+          .find("<failure message=\"3 expectations failed\" type=\"failure\">"
+                "src/checks.cpp:10</failure>"),
+      std::string::npos);
+}
+
 TEST(JunitDocument, AMeasuredBenchmarkIsAPassingCase) {
   EXPECT_EQ(junit_document(run({record(0, "a::bench", CheckOutcome::Measured, "", "", 3)})),
             junit_document(run({record(0, "a::bench", CheckOutcome::Passed, "", "", 3)})));
