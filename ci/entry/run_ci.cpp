@@ -89,7 +89,10 @@ int run_ci(std::span<const std::string> args) {
 
   const EngineEnvironment engine = read_engine_environment(process_variable);
   // Bazel reads a run that leaves this file behind as one that ended early.
-  if (engine.premature_exit_file) touch(*engine.premature_exit_file);
+  if (engine.premature_exit_file && !touch(*engine.premature_exit_file)) {
+    std::fprintf(stderr, "warning: cannot create TEST_PREMATURE_EXIT_FILE %s: %s\n",
+                 engine.premature_exit_file->c_str(), std::strerror(errno));
+  }
 
   PlannedRun planned = plan_run(
       options, engine, started,

@@ -63,6 +63,15 @@ std::string set_shard(CiOptions& options, std::string_view text) {
   return "";
 }
 
+// An empty path would be refused only when the report is written, after the whole run: it is
+// refused with the other mistakes of the command line instead.
+std::string set_path(std::optional<std::string>& path, std::string_view option,
+                     std::string_view text) {
+  if (text.empty()) return std::string(option) + " takes a PATH, not an empty one";
+  path = std::string(text);
+  return "";
+}
+
 constexpr std::array<OptionRow, 9> kOptions{{
     {"timeout", "SECONDS",
      "report a check that runs longer as timed out, kill the runner and run the rest again",
@@ -77,20 +86,11 @@ constexpr std::array<OptionRow, 9> kOptions{{
     {"shuffle-seed", "SEED", "shuffle, the first repetition with SEED, the next with SEED+1...",
      set_seed},
     {"junit", "PATH", "write the JUnit document to PATH (instead of $XML_OUTPUT_FILE)",
-     [](CiOptions& o, std::string_view path) {
-       o.junit = std::string(path);
-       return std::string();
-     }},
+     [](CiOptions& o, std::string_view path) { return set_path(o.junit, "--junit", path); }},
     {"html", "PATH", "write an HTML report with a timeline of the checks to PATH",
-     [](CiOptions& o, std::string_view path) {
-       o.html = std::string(path);
-       return std::string();
-     }},
+     [](CiOptions& o, std::string_view path) { return set_path(o.html, "--html", path); }},
     {"trace", "PATH", "write the timeline of the checks to PATH as a Trace Event file",
-     [](CiOptions& o, std::string_view path) {
-       o.trace = std::string(path);
-       return std::string();
-     }},
+     [](CiOptions& o, std::string_view path) { return set_path(o.trace, "--trace", path); }},
     {"shard", "INDEX/TOTAL", "run shard INDEX (from 0) of TOTAL, as the sharding variables do",
      set_shard},
     {"help", "", "print this text",

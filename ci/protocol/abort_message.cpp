@@ -1,5 +1,7 @@
 #include "ci/protocol/abort_message.h"
 
+#include <charconv>
+
 namespace velk::ci {
 namespace {
 
@@ -18,7 +20,62 @@ std::string message_from(std::string_view output, std::size_t body) {
   return std::string(rest);
 }
 
+bool is_report_head(std::string_view line) {
+  return line.starts_with("thread '") && line.ends_with(':') &&
+         line.find(kPanickedAt) != std::string_view::npos;
+}
+
+bool ends_report(std::string_view line) {
+  return line.empty() || is_report_head(line) ||
+         line.starts_with("note: run with `VELK_BACKTRACE") || line == "stack backtrace:";
+}
+
 }  // namespace
+
+std::vector<ReportedExpectation> failed_expectations_in_output(std::string_view output) {
+  std::vector<ReportedExpectation> found;
+  std::string_view position;  // of the head just read, whose message is the next line
+  bool after_head = false;
+  bool in_message = false;
+  for (std::size_t at = 0; at < output.size();) {
+    std::size_t end = output.find('\n', at);
+    if (end == std::string_view::npos) end = output.size();
+    const std::string_view line = output.substr(at, end - at);
+    at = end + 1;
+    if (in_message) {
+      if (!ends_report(line)) {
+        found.back().message += '\n';
+        found.back().message += line;
+        continue;
+      }
+      in_message = false;
+    }
+    if (after_head) {
+      after_head = false;
+      if (line.starts_with("expectation")) {
+        found.push_back({std::string(position), std::string(line)});
+        in_message = true;
+        continue;
+      }
+    }
+    if (is_report_head(line)) {
+      // "... panicked at {position}:"
+      position = line.substr(line.find(kPanickedAt) + kPanickedAt.size());
+      position.remove_suffix(1);
+      after_head = true;
+    }
+  }
+  return found;
+}
+
+std::optional<unsigned long long> failed_expectation_count(std::string_view message) {
+  unsigned long long count = 0;
+  const auto [end, error] = std::from_chars(message.data(), message.data() + message.size(), count);
+  if (error != std::errc() || end == message.data()) return std::nullopt;
+  const std::string_view rest(end, static_cast<std::size_t>(message.data() + message.size() - end));
+  if (rest != (count == 1 ? " expectation failed" : " expectations failed")) return std::nullopt;
+  return count;
+}
 
 std::string abort_message_in_output(std::string_view output, std::string_view check_name) {
   const std::string own_head = "thread '" + std::string(check_name) + "' (";

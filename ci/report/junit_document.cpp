@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ci/protocol/abort_message.h"
 #include "ci/report/check_tally.h"
 #include "ci/report/runner_faults.h"
+#include "runner/report/junit_names.h"
 #include "runner/report/xml_escape.h"
 
 namespace velk::ci {
@@ -30,8 +32,8 @@ std::string location(const CheckRecord& record) {
   return std::string(record.file) + ":" + std::to_string(record.line);
 }
 
-std::string message_of(const CheckTally& tally, unsigned repetitions) {
-  std::string message = tally.shown->message.str();
+// With repetitions, a failure's message says in how many runs the check failed.
+std::string message_of(const CheckTally& tally, unsigned repetitions, std::string message) {
   if (repetitions > 1) {
     std::string runs = "failed in " + std::to_string(tally.failed_runs) + " of " +
                        std::to_string(tally.runs) + " runs";
@@ -41,22 +43,49 @@ std::string message_of(const CheckTally& tally, unsigned repetitions) {
 }
 
 void append_problem(std::string& out, std::string_view element, std::string_view type,
-                    const std::string& message, const CheckRecord& record) {
+                    const std::string& message, const std::string& text) {
   out += "<";
   out += element;
   if (!message.empty()) out += " message=\"" + xml_attribute_escape(message) + "\"";
   out += " type=\"";
   out += type;
-  out += "\">" + xml_attribute_escape(location(record)) + "</";
+  out += "\">" + xml_attribute_escape(text) + "</";
   out += element;
   out += ">";
+}
+
+// A check that failed by its expectations went on after each: the runner's message only counts
+// them ("2 expectations failed"). The first one's message and position are what a CI tool should
+// show, as for an abort; the count and the others, each after its position, follow in the text.
+// Without their reports (output not kept), the failure is told as any other.
+void append_failure(std::string& out, const CheckTally& tally, unsigned repetitions) {
+  const CheckRecord& record = *tally.shown;
+  std::vector<ReportedExpectation> reported;
+  if (failed_expectation_count(record.message)) {
+    reported = failed_expectations_in_output(record.output);
+    // With --no-capture, the reports of the check's own thread.
+    for (ReportedExpectation& more : failed_expectations_in_output(record.error_output)) {
+      reported.push_back(std::move(more));
+    }
+  }
+  if (reported.empty()) {
+    append_problem(out, "failure", "failure", message_of(tally, repetitions, record.message.str()),
+                   location(record));
+    return;
+  }
+  std::string text = reported.front().position + "\n" + record.message.str();
+  for (std::size_t i = 1; i < reported.size(); ++i) {
+    text += "\n" + reported[i].position + ": " + reported[i].message;
+  }
+  append_problem(out, "failure", "failure",
+                 message_of(tally, repetitions, std::move(reported.front().message)), text);
 }
 
 }  // namespace
 
 std::pair<std::string, std::string> supervised_case_name(const std::string& name,
                                                          const std::string& suite) {
-  const std::size_t colons = name.rfind("::");
+  const std::size_t colons = colons_outside_brackets(name).rfind("::");
   if (colons == std::string::npos || colons == 0) return {suite, name};
   return {name.substr(0, colons), name.substr(colons + 2)};
 }
@@ -74,7 +103,7 @@ std::string junit_document(const RunRecords& records) {
     cases += "<testcase classname=\"" + xml_attribute_escape(class_name) + "\" name=\"" +
              xml_attribute_escape(test_name) + "\" time=\"" + seconds_text(record.duration()) +
              "\">";
-    const std::string message = message_of(tally, records.repetitions);
+    const std::string message = message_of(tally, records.repetitions, record.message.str());
     switch (record.outcome) {
       case CheckOutcome::Passed:
       case CheckOutcome::Measured:
@@ -87,23 +116,23 @@ std::string junit_document(const RunRecords& records) {
         break;
       case CheckOutcome::Failed:
         ++failures;
-        append_problem(cases, "failure", "failure", message, record);
+        append_failure(cases, tally, records.repetitions);
         break;
       case CheckOutcome::Crashed:
         ++errors;
-        append_problem(cases, "error", "crash", message, record);
+        append_problem(cases, "error", "crash", message, location(record));
         break;
       case CheckOutcome::TimedOut:
         ++errors;
-        append_problem(cases, "error", "timeout", message, record);
+        append_problem(cases, "error", "timeout", message, location(record));
         break;
       case CheckOutcome::NotRun:
         ++errors;
-        append_problem(cases, "error", "not run", message, record);
+        append_problem(cases, "error", "not run", message, location(record));
         break;
       case CheckOutcome::Interrupted:
         ++errors;
-        append_problem(cases, "error", "interrupted", message, record);
+        append_problem(cases, "error", "interrupted", message, location(record));
         break;
     }
     if (!record.output.empty())
@@ -114,11 +143,23 @@ std::string junit_document(const RunRecords& records) {
     }
     cases += "</testcase>\n";
   }
-  const std::size_t faults = append_runner_fault_cases(cases, records);
-  errors += faults;
-  const std::string counts = "tests=\"" + std::to_string(tallies.size() + faults) +
-                             "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
-                             std::to_string(errors) + "\"";
+  std::size_t tests = tallies.size() + append_runner_fault_cases(cases, records);
+  errors += records.runner_faults.size();
+  // A run stopped with no case failed by it (interrupted while listing, or between runner
+  // processes, with the checks left out) would read as green to every JUnit reader: the run
+  // itself is then a case, with why it stopped.
+  if (!records.stopped.empty() && failures == 0 && errors == 0) {
+    cases += "<testcase classname=\"" + xml_attribute_escape(records.suite) + "\" name=\"" +
+             std::string(kStoppedRunCase) + "\" time=\"" +
+             seconds_text(records.end - records.start) + "\"><error message=\"" +
+             xml_attribute_escape(records.stopped) + "\" type=\"" +
+             (records.interrupted_by != 0 ? "interrupted" : "stopped") + "\"></error></testcase>\n";
+    ++tests;
+    ++errors;
+  }
+  const std::string counts = "tests=\"" + std::to_string(tests) + "\" failures=\"" +
+                             std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
+                             "\"";
   const std::string time = seconds_text(records.end - records.start);
   const std::string run_error =
       records.runner_stderr.empty()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ci/model/run_records.h"
 
@@ -12,11 +13,18 @@ namespace velk::ci {
 // `error`, an ignored check `skipped`; the captured output goes to `system-out` and a crash's
 // runner report to `system-err`. Neither published schema lets a testcase carry file and line
 // attributes, so the check's "file:line" from the listing opens the text of its failure,
-// error or skipped element, where CI tools show it with the message.
+// error or skipped element, where CI tools show it with the message; for a check failed by its
+// expectations, the first one's position and message lead instead, and the count and the other
+// expectations follow in the text. A run that stopped early
+// (RunRecords::stopped) with no case failing gets a case of its own, kStoppedRunCase, whose
+// `error` (of type `interrupted` after a signal, else `stopped`) says why.
 std::string junit_document(const RunRecords& records);
 
+inline constexpr std::string_view kStoppedRunCase = "velk-ci run";
+
 // The class and test name of a supervised check's case: "a::b::c" is class "a::b", test "c",
-// split at the last "::"; a name without one (or with one only at its start) is class `suite`.
+// split at the last "::" outside brackets (colons_outside_brackets: a typed check's type does not
+// split); a name without one (or with one only at its start) is class `suite`.
 // Not the runner's own rule for its JUnit report: that one also names checks by their kind,
 // which velk-ci's listing does not tell, and gives plain names the class "crate". Its documents
 // are read by the same tools, which group by class, so a plain name goes under the suite here.

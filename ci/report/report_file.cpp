@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,20 +32,30 @@ bool write_in_place(const std::string& path, std::string_view content) {
 }
 
 bool replace_whole(const std::string& path, std::string_view content) {
-  const std::string partial = path + ".partial";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  bool ok = file != nullptr;
-  if (ok) {
-    ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    ok = std::fclose(file) == 0 && ok;
+  WholeReplacement replacement;
+  return replacement.open(path) && replacement.write(content) && replacement.commit();
+}
+
+// Six letters for a temporary file's name. They need not be unpredictable, only unlikely to be
+// taken: the file is created exclusively, and a name taken is drawn again.
+std::string random_letters() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<std::uint64_t> drawn{0};
+  std::uint64_t bits =
+      static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (drawn.fetch_add(1) + 1) * 0xBF58476D1CE4E5B9u;
+  // The finishing steps of SplitMix64, so that neighbouring inputs give unrelated letters.
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  bits ^= bits >> 31;
+  std::string letters;
+  for (int i = 0; i < 6; ++i) {
+    letters += kLetters[bits % kLetters.size()];
+    bits /= kLetters.size();
   }
-  if (ok) ok = std::rename(partial.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const int error = errno;
-    std::remove(partial.c_str());
-    errno = error;
-  }
-  return ok;
+  return letters;
 }
 
 // The file a link finally names, or empty when it cannot be resolved.
@@ -66,6 +79,54 @@ bool write_to(const std::string& path, std::string_view content) {
 }
 
 }  // namespace
+
+WholeReplacement::~WholeReplacement() {
+  // The reason of the step that failed is still to be told.
+  const int error = errno;
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  errno = error;
+}
+
+bool WholeReplacement::open(const std::string& path) {
+  path_ = path;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = path + "." + random_letters();
+    // 0666 as for a plain create: the umask, and a folder's default ACL, decide the rest.
+    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(temporary);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool WholeReplacement::write(std::string_view content) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (const int error = write_fully(fd_, content); error != 0) {
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+bool WholeReplacement::commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  // A file system may report a failed write only when the file is closed.
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!closed || ::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
+  temporary_.clear();
+  return true;
+}
 
 bool write_report_file(const std::string& path, std::string_view content, std::string_view what) {
   errno = 0;

@@ -47,14 +47,12 @@ std::string_view trim(std::string_view text) {
 }
 
 JunitCaseName unit_name(std::string_view name) {
-  const std::vector<std::string_view> parts = split(name, "::");
+  const std::string scopes = colons_outside_brackets(name);
+  const std::vector<std::string_view> parts = split(scopes, "::");
   if (parts.size() == 1) return {"crate", std::string(name)};
-  std::string class_name;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (i != 0) class_name += "::";
-    class_name += parts[i];
-  }
-  return {class_name, std::string(parts.back())};
+  // The parts before the last, joined by their separators again, are the name up to the last.
+  const std::size_t test_at = static_cast<std::size_t>(parts.back().data() - scopes.data());
+  return {std::string(name.substr(0, test_at - 2)), std::string(name.substr(test_at))};
 }
 
 JunitCaseName doc_example_name(std::string_view name) {
@@ -66,6 +64,37 @@ JunitCaseName doc_example_name(std::string_view name) {
 }
 
 }  // namespace
+
+std::string colons_outside_brackets(std::string_view name) {
+  std::string scopes(name);
+  // The closing bracket each open one waits for, innermost last.
+  std::string awaited;
+  for (char& c : scopes) {
+    switch (c) {
+      case '<':
+        awaited += '>';
+        break;
+      case '(':
+        awaited += ')';
+        break;
+      case '[':
+        awaited += ']';
+        break;
+      case '>':
+      case ')':
+      case ']':
+        if (awaited.empty() || awaited.back() != c) return std::string(name);
+        awaited.pop_back();
+        break;
+      case ':':
+        if (!awaited.empty()) c = ' ';
+        break;
+      default:
+        break;
+    }
+  }
+  return awaited.empty() ? scopes : std::string(name);
+}
 
 JunitCaseName junit_case_name(const TestDescriptor& check) {
   switch (check.kind) {

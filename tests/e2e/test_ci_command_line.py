@@ -1,5 +1,5 @@
-"""velk-ci's own command line and console: a time limit never silently becomes none, and a
-console that cannot be written is an error."""
+"""velk-ci's own command line and console: a time limit never silently becomes none, a report
+path is never empty, and a console that cannot be written is an error."""
 
 import unittest
 
@@ -12,6 +12,16 @@ class TimeLimits(E2ETestCase):
         self.assertOutput(run_ci("--timeout", "1e-10", runner=SELFTEST), stderr=(
             "error: --timeout takes at least a nanosecond (1e-9 seconds), not `1e-10`\n"),
             status=2)
+
+
+class ReportPaths(E2ETestCase):
+    def test_an_empty_path_is_refused_before_anything_runs(self):
+        for args in (["--junit", ""], ["--junit="], ["--html", ""], ["--trace="]):
+            option = args[0].rstrip("=")
+            with self.subTest(args=args):
+                self.assertOutput(run_ci(*args, runner=SELFTEST),
+                                  stderr=f"error: {option} takes a PATH, not an empty one\n",
+                                  status=2)
 
 
 class ConsoleWriteErrors(E2ETestCase):

@@ -11,7 +11,7 @@ import unittest
 
 from ci_harness import CI, binary, without_stacks
 from harness import E2ETestCase, Result, call_site, clean_env, fault_report, lines
-from report_readers import junit_cases
+from report_readers import junit_cases, schema_diagnostics
 
 CI_FAULTS = "velk-fixture-ci-faults"
 RUN = ["--test-threads", "1", "--exact", "ci::passes", "ci::fails", "ci::hangs_with_marker"]
@@ -121,7 +121,14 @@ class Signals(E2ETestCase):
             "run stopped: velk-ci was interrupted by SIGTERM while listing the checks"),
             status=-signal.SIGTERM)
         self.assertNotIn(b"older run", document)
-        self.assertEqual(junit_cases(document)[1], [])
+        # No check ran, yet the document must not read as a passing run.
+        self.assertEqual(schema_diagnostics(document), {})
+        suites, cases = junit_cases(document)
+        self.assertEqual([(s.tests, s.failures, s.errors) for s in suites], [(1, 0, 1)])
+        self.assertEqual([(c["classname"], c["name"], c["results"]) for c in cases], [
+            ("velk-fixture-ci-faults", "velk-ci run",
+             [("Error", "interrupted",
+               "velk-ci was interrupted by SIGTERM while listing the checks")])])
 
 
 class TestTimeout(E2ETestCase):

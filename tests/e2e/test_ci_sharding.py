@@ -80,6 +80,15 @@ class EngineFiles(E2ETestCase):
         self.assertEqual([(c["classname"], c["name"], c["results"]) for c in cases],
                          [("tests", "patch_grid_uses_valid_convolution_extent", [])])
 
+    def test_a_premature_exit_file_that_cannot_be_made_is_warned_of_and_the_run_goes_on(self):
+        with tempfile.TemporaryDirectory() as folder:
+            premature = os.path.join(folder, "missing", "premature")
+            result = run_ci(runner=SELFTEST, env=clean_env(TEST_PREMATURE_EXIT_FILE=premature))
+        self.assertEqual(result.status, 0)
+        self.assertIn(b"result: ok.", result.stdout)
+        self.assertEqual(result.stderr.decode(), f"warning: cannot create TEST_PREMATURE_EXIT_FILE "
+                                                 f"{premature}: No such file or directory\n")
+
     def test_ignored_checks_are_skipped_and_filters_reach_the_listing(self):
         with tempfile.TemporaryDirectory() as folder:
             junit = os.path.join(folder, "test.xml")

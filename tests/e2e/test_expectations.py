@@ -11,8 +11,8 @@ import unittest
 from ci_harness import run_ci
 from console_expected import header, section, summary
 from harness import (ANY, E2ETestCase, UNSTABLE, UNSTABLE_ENV, call_site, clean_env,
-                     fault_report, lines, mask, run)
-from report_readers import jq_values, junit_cases
+                     fault_report, lines, mask, run, source_position)
+from report_readers import jq_values, junit_cases, schema_diagnostics
 
 FIXTURE = "velk-fixture-expectations"
 SOURCE = "fixtures/expectations_suite.cpp"
@@ -183,22 +183,65 @@ class OtherFormats(E2ETestCase):
         self.assertEqual(cases["all_hold"]["results"], [])
 
 
+def ci_failures(*args):
+    """velk-ci's status and, by test name, each failure's (message, text) in its document."""
+    from junitparser import JUnitXml  # Debian's python3-junitparser
+
+    with tempfile.TemporaryDirectory() as folder:
+        junit = os.path.join(folder, "expectations.xml")
+        result = run_ci("--junit", junit, runner=FIXTURE, runner_args=args)
+        with open(junit, "rb") as document:
+            xml = document.read()
+    return result.status, xml, {case.name: [(r.message, r.text) for r in case.result]
+                                for suite in JUnitXml.fromstring(xml) for case in suite}
+
+
 class UnderVelkCi(E2ETestCase):
     def test_a_check_with_failed_expectations_is_a_failure(self):
-        with tempfile.TemporaryDirectory() as folder:
-            junit = os.path.join(folder, "expectations.xml")
-            result = run_ci("--junit", junit, runner=FIXTURE,
-                            runner_args=["--skip", "context::crash"])
-            with open(junit, "rb") as document:
-                cases = junit_cases(document.read())[1]
-        self.assertEqual(result.status, 1)
-        outcomes = {case["name"]: [(r[0], r[1], r[2]) for r in case["results"]]
-                    for case in cases}
-        self.assertEqual(outcomes["two_fail_and_the_check_goes_on"],
-                         [("Failure", "failure", "2 expectations failed")])
-        self.assertEqual(outcomes["all_hold"], [])
-        self.assertEqual(sorted(name for name, found in outcomes.items() if found),
+        status, _, failures = ci_failures("--skip", "context::crash")
+        self.assertEqual(status, 1)
+        self.assertEqual(failures["all_hold"], [])
+        self.assertEqual(sorted(name for name, found in failures.items() if found),
                          sorted(name.split("::")[1] for name in FAILED))
+
+    def test_the_failure_leads_with_the_first_expectation_and_lists_the_rest(self):
+        first = at("velk::expect_eq(1 + 1, 3)", "velk::expect_eq(")
+        second = at('velk::expect_true(false, "second")', "velk::expect_true(")
+        throws = at("velk::expect_throws<std::exception>([] {})",
+                    "velk::expect_throws<std::exception>(")
+        nothrow = at("velk::expect_nothrow([] { throw 7; })", "velk::expect_nothrow(")
+        worker = at('velk::expect_lt(5, 1, "from the worker")', "velk::expect_lt(")
+        checks = [TWO_FAIL, "expect::on_a_started_thread", "throws::expectations"]
+        captured = {
+            "two_fail_and_the_check_goes_on": (
+                comparison("==", 2, 3),
+                f"{first}\n2 expectations failed\n{second}: expectation failed: second\n"
+                "went on"),
+            "on_a_started_thread": (comparison("<", 5, 1, "from the worker"),
+                                    f"{worker}\n1 expectation failed"),
+            "expectations": (
+                "expectation `throws std::exception` failed: nothing was thrown",
+                f"{throws}\n2 expectations failed\n{nothrow}: expectation `does not throw` "
+                "failed: a value of type `int` was thrown"),
+        }
+        # Without capture, a check's thread's reports are still its own; a started thread's
+        # are the runner's, and the count is all there is.
+        uncaptured = {
+            **captured,
+            "two_fail_and_the_check_goes_on": (
+                comparison("==", 2, 3),
+                f"{first}\n2 expectations failed\n{second}: expectation failed: second"),
+            "on_a_started_thread": ("1 expectation failed",
+                                    "{}:{}".format(*source_position(
+                                        SOURCE, 'VELK_CHECK("expect::on_a_started_thread")')[:2])),
+        }
+        for args, expected in ((["--exact", *checks], captured),
+                               (["--no-capture", "--exact", *checks], uncaptured)):
+            with self.subTest(args=args):
+                status, document, failures = ci_failures(*args)
+                self.assertEqual(status, 1)
+                self.assertEqual(schema_diagnostics(document), {})
+                self.assertEqual(failures, {name: [found] for name, found in expected.items()})
 
 
 if __name__ == "__main__":

@@ -64,18 +64,102 @@ TEST(JunitDocument, RepeatedRunsShowTheFirstFailedRunAndHowManyFailed) {
       << document;
 }
 
+TEST(JunitDocument, FailedExpectationsShowTheFirstOneAndTheRestInTheText) {
+  const std::string head = "\nthread 'a::expects' (7) panicked at src/checks.cpp:";
+  const std::string output = head + "11:5:\nexpectation `left == right` failed\n  left: 2\n" +
+                             head + "12:5:\nexpectation failed: second\n" + head +
+                             "13:5:\nexpectation failed: third\n";
+  const std::string element =
+      "<failure message=\"expectation `left == right` failed&#xA;  left: 2\" type=\"failure\">"
+      "src/checks.cpp:11:5&#xA;3 expectations failed&#xA;src/checks.cpp:12:5: expectation "
+      "failed: second&#xA;src/checks.cpp:13:5: expectation failed: third</failure>";
+  CheckRecord captured = record(0, "a::expects", CheckOutcome::Failed, "3 expectations failed");
+  captured.output = output;
+  // --no-capture: the reports of the check's thread are its error output.
+  CheckRecord uncaptured = captured;
+  uncaptured.output = "";
+  uncaptured.error_output = output;
+  for (const CheckRecord& r : {captured, uncaptured}) {
+    const std::string document = junit_document(run({r}));
+    EXPECT_NE(document.find(element), std::string::npos) << document;
+  }
+  // Without the reports, the count is the message and the declaration the text.
+  EXPECT_NE(
+      junit_document(run({record(0, "a::expects", CheckOutcome::Failed, "3 expectations failed")}))
+          .find("<failure message=\"3 expectations failed\" type=\"failure\">"
+                "src/checks.cpp:10</failure>"),
+      std::string::npos);
+}
+
 TEST(JunitDocument, AMeasuredBenchmarkIsAPassingCase) {
   EXPECT_EQ(junit_document(run({record(0, "a::bench", CheckOutcome::Measured, "", "", 3)})),
             junit_document(run({record(0, "a::bench", CheckOutcome::Passed, "", "", 3)})));
 }
 
-TEST(JunitCaseName, SplitsAtTheLastPathSeparator) {
-  EXPECT_EQ(supervised_case_name("a::b::c", "s"),
-            (std::pair<std::string, std::string>{"a::b", "c"}));
-  EXPECT_EQ(supervised_case_name("plain", "s"),
-            (std::pair<std::string, std::string>{"s", "plain"}));
-  EXPECT_EQ(supervised_case_name("::lead", "s"),
-            (std::pair<std::string, std::string>{"s", "::lead"}));
+TEST(JunitDocument, AStoppedRunWithNoFailingCaseIsAnErrorCaseOfItsOwn) {
+  RunRecords listing = run({});
+  listing.stopped = "velk-ci was interrupted by SIGTERM while listing the checks";
+  listing.interrupted_by = 15;
+  RunRecords between = run({record(0, "a::ok", CheckOutcome::Passed)});
+  between.stopped = "velk-ci was interrupted by SIGINT";
+  between.interrupted_by = 2;
+  RunRecords deadline = run({record(0, "a::ok", CheckOutcome::Passed)});
+  deadline.stopped = "the test's time limit (TEST_TIMEOUT=3s) was near";
+  RunRecords fail_fast = run({record(0, "a::bad", CheckOutcome::Failed, "no"),
+                              record(1, "a::next", CheckOutcome::NotRun, "not run")});
+  fail_fast.stopped = "fail-fast: a::bad did not pass";
+  RunRecords faulted = run({record(0, "a::ok", CheckOutcome::Passed)});
+  faulted.stopped = "velk-ci was interrupted by SIGTERM";
+  faulted.interrupted_by = 15;
+  faulted.runner_faults.push_back({0, {}, "ended by signal SIGKILL", ""});
+  const auto stopped_case = [](std::string_view message, std::string_view type) {
+    return "<testcase classname=\"velk-fixture-faults\" name=\"velk-ci run\" time=\"1.500\">"
+           "<error message=\"" +
+           std::string(message) + "\" type=\"" + std::string(type) + "\"></error></testcase>\n";
+  };
+  const struct {
+    const char* what;
+    const RunRecords& records;
+    std::string counts;
+    std::string run_case;  // empty: none
+  } cases[] = {
+      {"interrupted while listing", listing, "tests=\"1\" failures=\"0\" errors=\"1\"",
+       stopped_case(listing.stopped, "interrupted")},
+      {"interrupted between runners", between, "tests=\"2\" failures=\"0\" errors=\"1\"",
+       stopped_case(between.stopped, "interrupted")},
+      {"stopped at the deadline", deadline, "tests=\"2\" failures=\"0\" errors=\"1\"",
+       stopped_case(deadline.stopped, "stopped")},
+      {"a failure carries it", fail_fast, "tests=\"2\" failures=\"1\" errors=\"1\"", ""},
+      {"a runner fault carries it", faulted, "tests=\"2\" failures=\"0\" errors=\"1\"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string document = junit_document(c.records);
+    EXPECT_NE(document.find("<testsuite name=\"velk-fixture-faults\" " + c.counts),
+              std::string::npos)
+        << c.what << "\n"
+        << document;
+    EXPECT_EQ(document.find("name=\"velk-ci run\"") != std::string::npos, !c.run_case.empty())
+        << c.what << "\n"
+        << document;
+    if (!c.run_case.empty()) {
+      EXPECT_NE(document.find(c.run_case), std::string::npos) << document;
+    }
+  }
+}
+
+TEST(JunitCaseName, SplitsAtTheLastPathSeparatorOutsideBrackets) {
+  using Split = std::pair<std::string, std::string>;
+  const std::pair<const char*, Split> cases[] = {
+      {"a::b::c", {"a::b", "c"}},
+      {"plain", {"s", "plain"}},
+      {"::lead", {"s", "::lead"}},
+      {"a:::b", {"a:", "b"}},
+      {"types::push<std::deque<int>>", {"types", "push<std::deque<int>>"}},
+      {"list<std::__cxx11::list<long>>", {"s", "list<std::__cxx11::list<long>>"}},
+      {"a::b<c::d>::e", {"a::b<c::d>", "e"}},
+      {"a::cmp<b::c", {"a::cmp<b", "c"}},
+  };
+  for (const auto& [name, split] : cases) EXPECT_EQ(supervised_case_name(name, "s"), split) << name;
 }
 
 }  // namespace
