@@ -167,6 +167,23 @@ class ChecksTheRunnerCouldNotFinish(E2ETestCase):
                 self.assertEqual({name: event["event"] for name, event in results.items()},
                                  dict.fromkeys(self.AFTER, "ok"))
 
+    def test_output_that_cannot_be_kept_is_counted_and_later_output_still_kept(self):
+        # The standard stream the lost line went through stays usable, for this check and the
+        # next.
+        name = "limits::output_lost_for_memory"
+        result = run(self.LIMITS, "-Z", "unstable-options", "--format", "json", "--show-output",
+                     "--test-threads", "1", "--exact", name, "limits::allocates_1",
+                     env=clean_env(VELK_ALLOW_UNSTABLE="1"))
+        self.assertEqual(result.status, 0)
+        outputs = {event["name"]: event.get("stdout") for event in map(json.loads,
+                                                                        result.stdout.splitlines())
+                   if event["type"] == "test" and event["event"] == "ok"}
+        lost = len("a line long enough to need memory of its own\n")
+        self.assertEqual(outputs, {
+            name: f"printed once memory was back\nerror: {lost} bytes of output were lost: "
+                  "memory allocation failed\n",
+            "limits::allocates_1": "kept 1000 lines\n"})
+
     @unittest.skipIf(SANITIZED, "address-space limits do not apply under sanitizers")
     def test_an_address_space_used_up_by_an_earlier_check_leaves_no_failure_unexplained(self):
         # Where memory then runs out (a check's body, the runner's work on a check's thread, the
