@@ -8,6 +8,8 @@ namespace {
 constexpr std::string_view kCrashed = ") crashed with signal ";
 constexpr std::string_view kExit = "error: the process was ended by ";
 constexpr std::string_view kWhile = " while tests were running";
+constexpr std::string_view kError = "error: ";
+constexpr std::string_view kCalledBy = " was called on a thread of test ";
 
 template <typename Fn>
 void for_each_line(std::string_view text, Fn fn) {
@@ -32,6 +34,16 @@ std::optional<CrashNotice> crash_notice(std::string_view line) {
                      std::string(rest.substr(space + 2, rest.size() - space - 3))};
 }
 
+// The caller's line, which the runner writes right after the exit() line and for the same
+// call; the name is the rest of the line.
+std::optional<std::string_view> exit_caller(std::string_view line, std::string_view call) {
+  for (const std::string_view part : {kError, call, kCalledBy}) {
+    if (!line.starts_with(part)) return std::nullopt;
+    line.remove_prefix(part.size());
+  }
+  return line;
+}
+
 }  // namespace
 
 std::vector<CrashNotice> find_crash_notices(std::string_view stderr_text) {
@@ -44,11 +56,20 @@ std::vector<CrashNotice> find_crash_notices(std::string_view stderr_text) {
 
 std::optional<ExitNotice> find_exit_notice(std::string_view stderr_text) {
   std::optional<ExitNotice> found;
+  bool after_exit_line = false;
   for_each_line(stderr_text, [&](std::string_view line) {
+    if (after_exit_line) {
+      after_exit_line = false;
+      if (const std::optional<std::string_view> caller = exit_caller(line, found->call)) {
+        found->caller = std::string(*caller);
+      }
+      return;
+    }
     if (found || !line.starts_with(kExit)) return;
     const std::size_t during = line.find(kWhile);
     if (during == std::string_view::npos) return;
-    ExitNotice notice{std::string(line.substr(kExit.size(), during - kExit.size())), {}};
+    ExitNotice notice{
+        std::string(line.substr(kExit.size(), during - kExit.size())), {}, std::nullopt};
     std::string_view names = line.substr(during + kWhile.size());
     if (names.starts_with(": ")) {
       names.remove_prefix(2);
@@ -62,6 +83,7 @@ std::optional<ExitNotice> find_exit_notice(std::string_view stderr_text) {
       }
     }
     found = std::move(notice);
+    after_exit_line = true;
   });
   return found;
 }

@@ -18,14 +18,19 @@ struct CrashNotice {
 
 struct ExitNotice {
   // "error: the process was ended by exit() while tests were running: {names}": every check
-  // that was running, the caller among them.
+  // that was running, the caller among them when it was running.
   std::string call;  // "exit()" or "quick_exit()"
   std::vector<std::string> running;
+  // "error: exit() was called on a thread of test {name}": the check whose thread called it,
+  // which may have finished long before (a thread it left running). The runner leaves the line
+  // out when the caller was the only check running, and for a thread that works for no check.
+  std::optional<std::string> caller;
 };
 
 // The crash lines of `stderr_text`, in order.
 std::vector<CrashNotice> find_crash_notices(std::string_view stderr_text);
 
+// The exit() line of `stderr_text`, with the caller's line when there is one.
 std::optional<ExitNotice> find_exit_notice(std::string_view stderr_text);
 
 }  // namespace velk::ci

@@ -25,7 +25,21 @@ Blame assign_blame(const SessionEnd& end, const HadResult& had_result) {
   }
   std::vector<std::string> suspects = end.running;
   std::string message = "ended the runner (" + describe(end.exit) + ")";
-  if (const std::optional<ExitNotice> exit = find_exit_notice(end.stderr_text)) {
+  const std::optional<ExitNotice> exit = find_exit_notice(end.stderr_text);
+  if (exit && exit->caller) {
+    // The exit came from a thread of this check, which may be one it left running after its
+    // result: then the checks running at the time are innocent.
+    const std::string& caller = *exit->caller;
+    if (contains(end.running, caller)) {
+      return {caller, "ended the runner by " + exit->call + " during the run", {}};
+    }
+    if (had_result(caller)) {
+      return {caller,
+              "ended the runner by " + exit->call + " on a thread it left running after its result",
+              {}};
+    }
+  }
+  if (exit) {
     std::vector<std::string> named;
     for (const std::string& name : exit->running) {
       if (contains(end.running, name)) named.push_back(name);

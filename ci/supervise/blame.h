@@ -19,8 +19,10 @@ struct Blame {
 
 // Reads the runner's last words: the crash line names the crashing thread, which is the check
 // (or, for a thread a check started, the check that started it, running or finished);
-// the exit() line names the checks that were running; failing both, every check that had
-// started and not finished is a suspect. A single suspect is the culprit.
+// the exit() line names the checks that were running, and the line after it, when there is one,
+// the check whose thread called exit() (running or finished, like a crash line's); failing all
+// that, every check that had started and not finished is a suspect. A single suspect is the
+// culprit.
 // `had_result` tells whether a check had its result in the process that died: the supervisor
 // knows from its records, where a list of the batch's names would cost a copy of each.
 using HadResult = std::function<bool(std::string_view name)>;

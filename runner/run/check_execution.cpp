@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <new>
+
 #include "runner/registry/kept_storage.h"
 #include "runner/run/classify_outcome.h"
 #include "runner/support/abort.h"
@@ -17,6 +19,9 @@ std::string declared_location(const TestDescriptor& check) {
   return std::string(check.source_path) + ":" + std::to_string(check.start_line) + ":" +
          std::to_string(check.start_col);
 }
+
+constexpr const char* kOutOfMemory =
+    "memory allocation failed, and the runner could not finish the check";
 
 constexpr const char* kThreadEnded =
     "the check's thread was ended (pthread_exit or cancellation) before the check returned";
@@ -46,7 +51,15 @@ BodyEnd run_guarded(const TestDescriptor& check, Body&& body) {
       if (!in_forked_child()) write_fault_report(kThreadEnded, declared_location(check));
       throw;
     }
-    return {current_exception_message(declared_location(check)), std::nullopt};
+    try {
+      return {current_exception_message(declared_location(check)), std::nullopt};
+    } catch (const std::bad_alloc&) {
+      // Memory ran out while the check's failure was being put into words, most often because it
+      // had run out in the body already. The fixed report needs none; the check's end is left to
+      // whoever ran it (out_of_memory_run).
+      write_out_of_memory_report();
+      throw;
+    }
   }
 }
 
@@ -105,6 +118,10 @@ CheckRun ended_thread_run(const ActiveCheck& active, const CheckSettings& settin
                   std::nullopt, true};
 }
 
+CheckRun out_of_memory_run() {
+  return CheckRun{TestOutcome::failure(), std::nullopt, true, false, true};
+}
+
 CheckRun execute_benchmark(const ActiveCheck& active, CheckContext& context) {
   Bencher bencher(true);
   BodyEnd end;
@@ -123,6 +140,9 @@ CheckRun execute_benchmark(const ActiveCheck& active, CheckContext& context) {
 
 CheckResult make_result(std::size_t id, const TestDescriptor& check, CheckRun run,
                         CheckContext* context, const CheckSettings& settings) {
+  // A failure without a message would leave the reader of a report with nothing to go on when the
+  // fixed report could not reach the check's output either.
+  if (run.out_of_memory) run.outcome = TestOutcome::failure_with_message(kOutOfMemory);
   if (context != nullptr) {
     // Threads the check left running may have aborted since its body returned.
     const std::optional<AbortMessage> abort = context->close_result();

@@ -55,6 +55,8 @@ struct CheckRun {
   bool aborted = false;
   // Whether the body ended in velk::skip: the outcome, Ignored, holds its reason.
   bool skipped = false;
+  // Whether the run could not be finished for lack of memory (out_of_memory_run).
+  bool out_of_memory = false;
 };
 
 // Runs the check's body on the calling thread in `context` (its capture buffer installed when it
@@ -66,6 +68,11 @@ CheckRun execute_check(const ActiveCheck& check, const CheckSettings& settings,
 // How a check ended whose thread was ended under it (pthread_exit or cancellation): as if its body
 // had aborted with a message that says so. Its fault report has been written by then.
 CheckRun ended_thread_run(const ActiveCheck& check, const CheckSettings& settings);
+
+// How a check ended whose run the runner could not finish because memory ran out on the thread
+// that ran it (and not even the report of that could be put together): failed. Made without
+// allocating, where nothing can be allocated; make_result gives it the message that says why.
+CheckRun out_of_memory_run();
 
 // Runs a benchmark body as a benchmark on the calling thread: Bench with its samples when it
 // completes, Failure when it or a thread it started aborts or it returns a failure text.

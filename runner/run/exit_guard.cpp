@@ -9,6 +9,7 @@
 
 #include "runner/platform/fd_write.h"
 #include "runner/support/capture.h"
+#include "runner/support/check_context.h"
 #include "runner/support/exit_status.h"
 #include "runner/support/forked_child.h"
 
@@ -37,6 +38,15 @@ GuardState& state() {
     running = state().running;
   }
   static_cast<void>(write_fully(2, exit_during_run_line(how, running)));
+  // A thread a check started runs on in that check's context after the check's result, so the
+  // context names the caller even when the checks running now have nothing to do with the exit.
+  // A lone running check that is the caller is named well enough by the line above.
+  if (const CheckContext* context = thread_check_context()) {
+    const std::string_view caller = context->check_name();
+    if (running.size() != 1 || running.front() != caller) {
+      static_cast<void>(write_fully(2, exit_caller_line(how, caller)));
+    }
+  }
   ::_exit(kFailureExitStatus);
 }
 
@@ -88,6 +98,15 @@ std::string exit_during_run_line(std::string_view how,
     line += i == 0 ? ": " : ", ";
     line += running[i];
   }
+  line += '\n';
+  return line;
+}
+
+std::string exit_caller_line(std::string_view how, std::string_view check) {
+  std::string line = "error: ";
+  line += how;
+  line += " was called on a thread of test ";
+  line += check;
   line += '\n';
   return line;
 }

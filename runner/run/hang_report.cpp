@@ -23,16 +23,36 @@ namespace {
 
 constexpr std::string_view kVariable = "VELK_HANG_REPORT_FD";
 
-// The checks running now. Check threads add and remove themselves; the reporter reads the list
-// under the same lock, so a thread it samples cannot leave (and end) meanwhile.
-struct Watched {
+}  // namespace
+
+// The checks running now, linked through their watches. Check threads add and remove themselves;
+// the reporter reads the list under the same lock, so a thread it samples cannot leave (and end)
+// meanwhile.
+struct HangWatchList {
   std::mutex mutex;
-  std::vector<const HangWatch*> checks;
+  HangWatch* first = nullptr;
+  HangWatch* last = nullptr;
+
+  void add(HangWatch& watch) {
+    watch.previous_ = last;
+    (last != nullptr ? last->next_ : first) = &watch;
+    last = &watch;
+  }
+  void remove(HangWatch& watch) {
+    (watch.previous_ != nullptr ? watch.previous_->next_ : first) = watch.next_;
+    (watch.next_ != nullptr ? watch.next_->previous_ : last) = watch.previous_;
+  }
+  template <class Fn>
+  void for_each(Fn fn) const {
+    for (const HangWatch* watch = first; watch != nullptr; watch = watch->next_) fn(*watch);
+  }
 };
 
-Watched& watched() {
+namespace {
+
+HangWatchList& watched() {
   // Never destroyed: check threads left running may still leave it while the process exits.
-  static Watched* const list = new Watched;
+  static HangWatchList* const list = new HangWatchList;
   return *list;
 }
 
@@ -88,12 +108,12 @@ struct Described {
 std::string answer() {
   std::vector<Described> described;
   {
-    Watched& list = watched();
+    HangWatchList& list = watched();
     std::lock_guard lock(list.mutex);
-    for (const HangWatch* check : list.checks) {
-      described.push_back({std::string(check->name()), output_so_far(check->context()),
-                           sample_thread_stack(check->thread(), std::chrono::milliseconds(500))});
-    }
+    list.for_each([&](const HangWatch& check) {
+      described.push_back({std::string(check.name()), output_so_far(check.context()),
+                           sample_thread_stack(check.thread(), std::chrono::milliseconds(500))});
+    });
   }
   std::string text;
   for (const Described& check : described) {
@@ -151,17 +171,17 @@ HangWatch::HangWatch(std::string_view name, CheckContext& context)
     : name_(name), context_(context) {
   if (!g_reporting.load(std::memory_order_acquire)) return;
   thread_ = pthread_self();
-  Watched& list = watched();
+  HangWatchList& list = watched();
   std::lock_guard lock(list.mutex);
-  list.checks.push_back(this);
+  list.add(*this);
   watched_ = true;
 }
 
 HangWatch::~HangWatch() {
   if (!watched_) return;
-  Watched& list = watched();
+  HangWatchList& list = watched();
   std::lock_guard lock(list.mutex);
-  std::erase(list.checks, this);
+  list.remove(*this);
 }
 
 }  // namespace velk

@@ -21,7 +21,9 @@ namespace velk {
 void start_hang_reporter();
 
 // Makes the calling check thread known to the reporter while it runs its check's body: while it
-// exists, an answer describes it. Costs nothing when no supervisor asked.
+// exists, an answer describes it. Costs nothing when no supervisor asked, and allocates nothing
+// either way: a check thread must be able to start when memory has run out, so that its result
+// says so instead of failing before its body.
 class HangWatch {
  public:
   HangWatch(std::string_view name, CheckContext& context);
@@ -38,6 +40,10 @@ class HangWatch {
   CheckContext& context_;
   pthread_t thread_{};
   bool watched_ = false;
+  // The reporter's list of running checks is made of the watches themselves.
+  HangWatch* previous_ = nullptr;
+  HangWatch* next_ = nullptr;
+  friend struct HangWatchList;
 };
 
 }  // namespace velk

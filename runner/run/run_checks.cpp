@@ -127,8 +127,9 @@ void* run_on_check_thread(void* raw) {
     const HangWatch watch(name, *slot.context);
     slot.run = execute_check(slot.check, *slot.settings, *slot.context);
   } catch (const std::bad_alloc&) {
-    // Memory ran out while the outcome was being put together; the check did not pass.
-    slot.run = CheckRun{TestOutcome::failure(), std::nullopt};
+    // Memory ran out where the check could not take it as its own failure, or while its outcome
+    // was being put together; the check did not pass, and its result will say why.
+    slot.run = out_of_memory_run();
   } catch (...) {
     // Nothing else leaves execute_check but the unwinding that ends the thread: the body called
     // pthread_exit or was cancelled. The thread goes, but the check still has its result, and the
@@ -172,7 +173,12 @@ class Scheduler {
       const std::shared_ptr<CheckContext> context = new_context(check.descriptor);
       exit_guard_check_started(check.descriptor.name);
       writer_.caught_up();  // the benchmark runs on this thread, for as long as it takes
-      CheckRun run = execute_benchmark(check, *context);
+      CheckRun run;
+      try {
+        run = execute_benchmark(check, *context);
+      } catch (const std::bad_alloc&) {
+        run = out_of_memory_run();
+      }
       exit_guard_check_finished(check.descriptor.name);
       finish(finished(check, std::move(run), context.get()));
     }
@@ -311,8 +317,9 @@ class Scheduler {
     return std::make_shared<CheckContext>(settings_.capture, check.name);
   }
 
-  // Starts `check` on a thread of its own. When the system is out of threads, runs it right here
-  // instead, under its own name, and it is finished when this returns. A check started ahead
+  // Starts `check` on a thread of its own. When the system is out of threads or of memory for
+  // one (pthread_create allocates the thread's TLS vector even on a stack of ours), runs it right
+  // here instead, under its own name, and it is finished when this returns. A check started ahead
   // (`may_run` false) is never run here: when its thread cannot be created, nothing is returned,
   // and it starts in its turn.
   std::unique_ptr<RunningCheck> start(ActiveCheck check,
@@ -331,9 +338,13 @@ class Scheduler {
       slot->thread = thread;
     } else if (!may_run) {
       return nullptr;
-    } else if (rc == EAGAIN) {
+    } else if (rc == EAGAIN || rc == ENOMEM) {
       set_current_thread_name(slot->check.descriptor.name);
-      slot->run = execute_check(slot->check, settings_, *slot->context);
+      try {
+        slot->run = execute_check(slot->check, settings_, *slot->context);
+      } catch (const std::bad_alloc&) {
+        slot->run = out_of_memory_run();  // as on a check's thread; the run goes on
+      }
       set_current_thread_name("main");
       if (slot->completions) slot->completions->push(slot->check.id);
     } else {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 #include <streambuf>
 #include <utility>
 
@@ -79,9 +81,15 @@ FILE* routing_file(int fd) {
 
 }  // namespace
 
-void CaptureBuffer::append(std::string_view bytes) {
+void CaptureBuffer::append(std::string_view bytes) noexcept {
   std::lock_guard lock(mutex_);
-  bytes_.append(bytes);
+  try {
+    bytes_.append(bytes);
+  } catch (const std::bad_alloc&) {
+    lost_ += bytes.size();
+  } catch (const std::length_error&) {
+    lost_ += bytes.size();
+  }
 }
 
 std::optional<std::string> CaptureBuffer::try_copy() const {
@@ -92,7 +100,17 @@ std::optional<std::string> CaptureBuffer::try_copy() const {
 
 std::string CaptureBuffer::take() {
   std::lock_guard lock(mutex_);
-  return std::exchange(bytes_, std::string());
+  std::string bytes = std::exchange(bytes_, std::string());
+  if (lost_ != 0) {
+    bytes += lost_output_line(lost_);
+    lost_ = 0;
+  }
+  return bytes;
+}
+
+std::string lost_output_line(std::size_t lost) {
+  return "error: " + std::to_string(lost) +
+         " bytes of output were lost: memory allocation failed\n";
 }
 
 std::string_view CaptureBuffer::final_view() noexcept {

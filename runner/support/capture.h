@@ -13,9 +13,13 @@ namespace velk {
 // CheckContext, which threads the check starts hold alive for as long as they run.
 class CaptureBuffer {
  public:
-  void append(std::string_view bytes);
+  // Never throws: bytes for which no memory can be had are counted instead. An exception here
+  // would reach the standard stream that wrote them, which would then stay failed, and silent,
+  // for every check of the process.
+  void append(std::string_view bytes) noexcept;
   // Moves the bytes out: a check's output can be large and is never copied on its way to the
-  // report. Threads that outlive their check append to an empty buffer afterwards.
+  // report. Threads that outlive their check append to an empty buffer afterwards. When bytes
+  // were lost since the last take, a line at the end says how many (lost_output_line).
   std::string take();
 
   // For a thread that is about to end the process: the bytes so far, without waiting for a lock
@@ -30,7 +34,11 @@ class CaptureBuffer {
  private:
   mutable std::mutex mutex_;
   std::string bytes_;
+  std::size_t lost_ = 0;
 };
+
+// "error: {n} bytes of output were lost: memory allocation failed\n".
+std::string lost_output_line(std::size_t lost);
 
 // Routes std::cout, std::cerr, std::clog and C stdio on stdout/stderr through a per-thread
 // switch: a thread with a capture buffer appends to it, any other thread writes straight to file

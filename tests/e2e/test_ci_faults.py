@@ -7,7 +7,7 @@ import unittest
 
 from ci_harness import FAULT_SOURCE, ci_mask, run_ci, without_stacks
 from fixture_facts import registered_at
-from harness import E2ETestCase, FAULTS, HINT, call_site, lines, mask
+from harness import E2ETestCase, FAULTS, HINT, call_site, lines, mask, run
 from report_readers import junit_cases, schema_diagnostics
 
 # A deterministic slice of the fault fixture: two failures, a crash, an exit and a hang, one
@@ -130,6 +130,51 @@ class ParallelRuns(E2ETestCase):
             "child_thread_aborts": ["failure"], "child_thread_aborts_expected": [],
             "segfault": ["crash"], "overflows_stack": ["crash"], "exits_zero": ["crash"]})
 
+
+class ExitOnAThreadLeftBehind(E2ETestCase):
+    """A check leaves a thread that calls exit(0) after the check's body returned, while an
+    innocent check runs: the runner fails, and velk-ci blames the check that left the thread.
+    With one check at a time the thread's check has its result by then; with three it may still
+    be running, which is blamed the same."""
+
+    CI_FAULTS = "velk-fixture-ci-faults"
+    CULPRIT = "ci::leaves_thread_that_exits"
+    INNOCENT = "ci::runs_while_left_thread_exits"
+    EXITED = "error: the process was ended by exit() while tests were running: "
+    LEFT = "ended the runner by exit() on a thread it left running after its result"
+    DURING = "ended the runner by exit() during the run"
+    MESSAGES = {"1": {LEFT}, "3": {LEFT, DURING}}
+
+    def test_the_runner_fails_and_names_the_check_whose_thread_called_exit(self):
+        for threads in self.MESSAGES:
+            with self.subTest(threads=threads):
+                result = run(self.CI_FAULTS, "--test-threads", threads, "--exact", self.CULPRIT,
+                             self.INNOCENT)
+                self.assertEqual(result.status, 101)
+                running, caller = result.stderr.decode().splitlines()
+                self.assertTrue(running.startswith(self.EXITED), running)
+                running = running[len(self.EXITED):].split(", ")
+                self.assertIn(self.INNOCENT, running)
+                self.assertLessEqual(set(running), {self.CULPRIT, self.INNOCENT})
+                self.assertEqual(caller, f"error: exit() was called on a thread of test {self.CULPRIT}")
+
+    def test_velk_ci_reports_that_check_crashed_and_the_innocent_one_passed(self):
+        for threads, messages in self.MESSAGES.items():
+            with self.subTest(threads=threads), tempfile.TemporaryDirectory() as folder:
+                junit = os.path.join(folder, "exit.xml")
+                result = run_ci("--junit", junit, runner=self.CI_FAULTS, runner_args=[
+                    "--test-threads", threads, "--exact", self.CULPRIT, self.INNOCENT,
+                    "ci::passes"])
+                with open(junit, "rb") as document:
+                    cases = {case["name"]: case["results"]
+                             for case in junit_cases(document.read())[1]}
+                self.assertEqual(result.status, 1, result.stdout)
+                self.assertIn(f"check {self.CULPRIT} ... CRASHED\n".encode(), result.stdout)
+                self.assertEqual(cases["runs_while_left_thread_exits"], [])
+                self.assertEqual(cases["passes"], [])
+                [(kind, result_type, message)] = cases["leaves_thread_that_exits"]
+                self.assertEqual((kind, result_type), ("Error", "crash"))
+                self.assertIn(message, messages)
 
 if __name__ == "__main__":
     unittest.main()

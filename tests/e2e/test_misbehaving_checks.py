@@ -1,8 +1,10 @@
 """Checks that misbehave never cost the results of the others, and never read as a success: an
 abort on a thread a check started fails that check alone, a crash by a signal is reported with the
-check's output before the signal ends the process, an exit() during the run fails the run, and
-memory exhaustion on the controlling thread ends it with the fault report."""
+check's output before the signal ends the process, an exit() during the run fails the run,
+memory exhaustion on the controlling thread ends it with the fault report, and a check the runner
+could not finish for lack of memory says so."""
 
+import json
 import os
 import resource
 import signal
@@ -10,7 +12,7 @@ import subprocess
 import unittest
 
 from console_expected import header, summary
-from harness import ANY, BIN_DIR, E2ETestCase, FAULTS, call_site, fault_report, run
+from harness import ANY, BIN_DIR, E2ETestCase, FAULTS, call_site, clean_env, fault_report, run
 
 SUITE = "fixtures/fault_suite.cpp"
 FAULT_CHECKS = 10  # the checks of velk-fixture-faults
@@ -134,6 +136,66 @@ class MemoryExhaustion(E2ETestCase):
                                              r"memory allocation failed\n")
                     reports += 1
         self.assertGreater(reports, 0)
+
+
+class ChecksTheRunnerCouldNotFinish(E2ETestCase):
+    """When memory runs out, the check it runs out for fails and says why, and the checks after it
+    still run: none fails without a word."""
+
+    LIMITS = "velk-fixture-limits"
+    AFTER = [f"limits::{kind}_{i}" for i in (1, 2, 3) for kind in ("passes", "allocates")]
+
+    def results(self, first, threads):
+        """The runner's status, and each check's result event by name."""
+        result = run(self.LIMITS, "-Z", "unstable-options", "--format", "json", "--test-threads",
+                     threads, "--exact", first, *self.AFTER,
+                     env=clean_env(VELK_ALLOW_UNSTABLE="1"))
+        events = [json.loads(line) for line in result.stdout.splitlines()]
+        return result.status, {event["name"]: event for event in events
+                               if event["type"] == "test" and event["event"] != "started"}
+
+    def test_memory_gone_for_good_on_the_checks_thread_fails_that_check_with_the_reason(self):
+        # Not even the fault report of the check's bad_alloc can be put together on its thread.
+        name = "limits::memory_runs_out_on_its_thread"
+        for threads in ("1", "2"):
+            with self.subTest(threads=threads):
+                status, results = self.results(name, threads)
+                self.assertEqual(status, 101)
+                self.assertEqual(results.pop(name), {
+                    "type": "test", "name": name, "event": "failed",
+                    "message": "memory allocation failed, and the runner could not finish the check"})
+                self.assertEqual({name: event["event"] for name, event in results.items()},
+                                 dict.fromkeys(self.AFTER, "ok"))
+
+    def test_output_that_cannot_be_kept_is_counted_and_later_output_still_kept(self):
+        # The standard stream the lost line went through stays usable, for this check and the
+        # next.
+        name = "limits::output_lost_for_memory"
+        result = run(self.LIMITS, "-Z", "unstable-options", "--format", "json", "--show-output",
+                     "--test-threads", "1", "--exact", name, "limits::allocates_1",
+                     env=clean_env(VELK_ALLOW_UNSTABLE="1"))
+        self.assertEqual(result.status, 0)
+        outputs = {event["name"]: event.get("stdout") for event in map(json.loads,
+                                                                        result.stdout.splitlines())
+                   if event["type"] == "test" and event["event"] == "ok"}
+        lost = len("a line long enough to need memory of its own\n")
+        self.assertEqual(outputs, {
+            name: f"printed once memory was back\nerror: {lost} bytes of output were lost: "
+                  "memory allocation failed\n",
+            "limits::allocates_1": "kept 1000 lines\n"})
+
+    @unittest.skipIf(SANITIZED, "address-space limits do not apply under sanitizers")
+    def test_an_address_space_used_up_by_an_earlier_check_leaves_no_failure_unexplained(self):
+        # Where memory then runs out (a check's body, the runner's work on a check's thread, the
+        # controlling thread) depends on the C library's arenas: repeated, with several threads.
+        for threads in ("1", "2", "8"):
+            for attempt in range(5):
+                with self.subTest(threads=threads, attempt=attempt):
+                    status, results = self.results("limits::address_space_used_up", threads)
+                    self.assertIn(status, (0, 101))
+                    for event in results.values():
+                        if event["event"] == "failed":
+                            self.assertTrue(event.get("message") or event.get("stdout"), event)
 
 
 if __name__ == "__main__":

@@ -39,5 +39,34 @@ TEST(ExitNotice, ListsTheChecksThatWereRunning) {
   EXPECT_FALSE(find_exit_notice("error: Broken pipe (os error 32)\n").has_value());
 }
 
+TEST(ExitNotice, TheLineAfterItNamesTheCheckWhoseThreadCalledExit) {
+  const std::string exited =
+      "error: the process was ended by exit() while tests were running: a::innocent\n";
+  struct Case {
+    std::string stderr_text;
+    std::optional<std::string> caller;
+  };
+  const Case cases[] = {
+      {exited + "error: exit() was called on a thread of test a::done\n", "a::done"},
+      // The name runs to the end of the line, whatever it holds.
+      {exited + "error: exit() was called on a thread of test a::odd, name: x", "a::odd, name: x"},
+      {"error: the process was ended by quick_exit() while tests were running\n"
+       "error: quick_exit() was called on a thread of test a::done\n",
+       "a::done"},
+      {exited, std::nullopt},
+      // Only the line right after the exit line, and only for the same call.
+      {"error: exit() was called on a thread of test a::printed\n" + exited, std::nullopt},
+      {exited + "noise\nerror: exit() was called on a thread of test a::late\n", std::nullopt},
+      {exited + "error: quick_exit() was called on a thread of test a::other\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stderr_text);
+    const std::optional<ExitNotice> notice = find_exit_notice(c.stderr_text);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->caller, c.caller);
+  }
+  EXPECT_FALSE(find_exit_notice("error: exit() was called on a thread of test a::done\n"));
+}
+
 }  // namespace
 }  // namespace velk::ci

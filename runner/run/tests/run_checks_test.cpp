@@ -402,8 +402,13 @@ TEST(RunChecks, FailFastAbandonsRunningChecks) {
   release = true;
 }
 
-int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+template <int kError>
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+  return kError;
+}
 
+// Out of threads (EAGAIN) or of memory for one (ENOMEM, which pthread_create gives when it cannot
+// allocate the thread's TLS vector), the check runs where it would otherwise wait for its thread.
 TEST(RunChecks, RunsOnTheControllingThreadWhenTheSystemRefusesAThread) {
   static std::string name_inside;
   static std::thread::id thread_inside;
@@ -411,14 +416,18 @@ TEST(RunChecks, RunsOnTheControllingThreadWhenTheSystemRefusesAThread) {
     name_inside = current_thread_name();
     thread_inside = std::this_thread::get_id();
   })};
-  RunContext context = threads(1);
-  context.create_thread = refuse_thread;
-  RecordingWriter writer;
-  set_current_thread_name("main");
-  EXPECT_TRUE(run_checks({}, entries, writer, context).passed);
-  EXPECT_EQ(thread_inside, std::this_thread::get_id());
-  EXPECT_EQ(name_inside, "m::refused");
-  EXPECT_EQ(current_thread_name(), "main");
+  for (const CreateThreadFn refuse : {refuse_thread<EAGAIN>, refuse_thread<ENOMEM>}) {
+    name_inside.clear();
+    thread_inside = {};
+    RunContext context = threads(1);
+    context.create_thread = refuse;
+    RecordingWriter writer;
+    set_current_thread_name("main");
+    EXPECT_TRUE(run_checks({}, entries, writer, context).passed);
+    EXPECT_EQ(thread_inside, std::this_thread::get_id());
+    EXPECT_EQ(name_inside, "m::refused");
+    EXPECT_EQ(current_thread_name(), "main");
+  }
 }
 
 TEST(RunChecks, BenchmarksWithoutTestsIgnoreTheChecks) {
