@@ -26,19 +26,25 @@ std::optional<std::pair<Clock::time_point, ListingEnd::Kind>> listing_deadline(
 ListingEnd ProcessLauncher::list(const ListingRequest& request) {
   ListingEnd end;
   const Clock::time_point started = Clock::now();
+  // The listing comes on a channel of its own: what a static constructor prints to standard output
+  // cannot break it.
+  SpawnExtras extras;
+  extras.event_channel = true;
   std::optional<ChildProcess> child =
-      ChildProcess::start(request.command, request.env, end.start_error);
+      ChildProcess::start(request.command, request.env, end.start_error, extras);
   if (!child) {
     end.kind = ListingEnd::Kind::CouldNotStart;
     return end;
   }
   const auto due = listing_deadline(request, started);
-  std::string out;
+  std::string events;
+  std::string out;  // what the lister printed besides its listing, which nothing reads
   std::string err;
   // The listing is read as it comes: its text is as long as the checks are many.
   ListingReader reader;
   const auto take = [&] {
-    reader.feed(out);
+    reader.feed(events);
+    events.clear();
     out.clear();
   };
   const auto killed = [&](ListingEnd::Kind kind) {
@@ -50,7 +56,8 @@ ListingEnd ProcessLauncher::list(const ListingRequest& request) {
   };
   // Until the lister ends, not until its pipes close: a child process it left could hold them.
   while (!child->ended()) {
-    child->read_some(out, err, due ? std::optional(due->first) : std::nullopt, interruption_fd());
+    child->read_some(events, out, err, due ? std::optional(due->first) : std::nullopt,
+                     interruption_fd());
     take();
     if (const int signal = interrupting_signal(); signal != 0) {
       end.signal = signal;
@@ -58,7 +65,7 @@ ListingEnd ProcessLauncher::list(const ListingRequest& request) {
     }
     if (due && Clock::now() >= due->first && !child->ended()) return killed(due->second);
   }
-  child->drain(out, err, kDrain, take);
+  child->drain(events, out, err, kDrain, take);
   take();
   // What the lister left in its group ends with it.
   child->kill();

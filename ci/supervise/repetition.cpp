@@ -5,7 +5,6 @@
 
 #include "ci/protocol/abort_message.h"
 #include "ci/protocol/fault_reports.h"
-#include "ci/supervise/argument_batches.h"
 #include "ci/supervise/blame.h"
 #include "ci/supervise/interruption.h"
 #include "ci/supervise/runner_verdict.h"
@@ -34,7 +33,6 @@ void Repetition::run() {
     command.emplace_back("--shuffle-seed");
     command.push_back(std::to_string(*settings_.shuffle_seed + number_));
   }
-  const std::size_t budget = name_budget(command, merged_environment(settings_.env));
   std::vector<std::string> whole_command = command;
   if (settings_.whole_selection) {
     whole_command.insert(whole_command.end(), settings_.whole_selection->begin(),
@@ -46,11 +44,11 @@ void Repetition::run() {
       alone_.pop_front();
       progress_[*listed(alone)].ran_alone = true;
       run_batch(command, Batch(&alone, 1), false);
-    } else if (settings_.whole_selection && pending_.size() == checks_.size()) {
-      run_batch(whole_command, Batch(pending_), true);
     } else {
-      // The batch is the front of the pending names, which change only after it ran.
-      run_batch(command, Batch(pending_).first(names_that_fit(pending_, budget)), false);
+      // Every check still waiting, in one process: the names reach it in a file, which no
+      // argument limit bounds.
+      const bool whole = settings_.whole_selection && pending_.size() == checks_.size();
+      run_batch(whole ? whole_command : command, Batch(pending_), whole);
     }
     if (!settings_.keep_passing_output) forget_passing_output();
     std::erase_if(pending_, [&](std::string_view name) {

@@ -178,3 +178,41 @@ class TestTimeout(E2ETestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ListingLimits(E2ETestCase):
+    """A runner that stalls before its first check is listed (a static constructor that waits)
+    is bounded by the same limits as a check: killed with its process group, and reported."""
+
+    def stall_listing(self, ci_args, **env):
+        with tempfile.TemporaryDirectory() as folder:
+            junit = os.path.join(folder, "test.xml")
+            marker = os.path.join(folder, "lister")
+            ci = subprocess.run([binary(CI), *ci_args, "--junit", junit, "--",
+                                 binary(CI_FAULTS), "--exact", "ci::passes"],
+                                env=clean_env(VELK_FIXTURE_MARKER=marker,
+                                              VELK_FIXTURE_STALL_LISTING="1", **env),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            lister = int(wait_for(marker, within=0))
+            with open(junit, "rb") as document:
+                return ci, lister, document.read()
+
+    def test_the_listing_ends_at_the_timeout_or_the_engines_deadline(self):
+        cases = [
+            (["--timeout", "2"], {}, "took longer than 2s"),
+            ([], {"TEST_TIMEOUT": "4"}, "took longer than 1s"),
+            (["--timeout", "30"], {"TEST_TIMEOUT": "4"},
+             "was stopped: the test's time limit (TEST_TIMEOUT=4s) was near"),
+        ]
+        for ci_args, env, how in cases:
+            with self.subTest(ci_args=ci_args, env=env):
+                ci, lister, document = self.stall_listing(ci_args, **env)
+                self.assertEqual(ci.returncode, 2, ci.stderr)
+                self.assertEqual(
+                    ci.stderr.decode(),
+                    f"error: listing the checks of {binary(CI_FAULTS)} {how}; it was killed with "
+                    "its process group\n")
+                self.assertFalse(runner_alive(lister))
+                self.assertEqual(schema_diagnostics(document), {})
+                suites, _ = junit_cases(document)
+                self.assertEqual([(s.tests, s.errors) for s in suites], [(1, 1)])
