@@ -48,18 +48,20 @@ class SessionListener {
 // How the process ended, and what it left that tells why.
 struct SessionEnd {
   enum class Kind {
-    Finished,      // the suite finished line came: every result the runner meant to give is in
-    Died,          // the process ended without it, or with a status other than 0 or 101
-    TimedOut,      // a check overran the timeout and the process was killed
-    Stalled,       // silent outside checks for the timeout: the process was killed
-    OutOfTime,     // the run's deadline came: the process was killed
-    Interrupted,   // velk-ci was told to stop by a signal: the process was killed
-    CouldNotStart  // the runner could not be started at all
+    Finished,       // the suite finished line came: every result the runner meant to give is in
+    Died,           // the process ended without it, or with a status other than 0 or 101
+    TimedOut,       // a check overran the timeout and the process was killed
+    Stalled,        // silent outside checks for the timeout: the process was killed
+    OutOfTime,      // the run's deadline came: the process was killed
+    Interrupted,    // velk-ci was told to stop by a signal: the process was killed
+    CouldNotStart,  // the runner could not be started at all
+    Stopped         // a signal stopped the whole process (SIGSTOP, SIGTSTP...): it was killed
   };
   Kind kind = Kind::Finished;
   ExitState exit;
   std::string timed_out;             // the check that overran (TimedOut)
   int signal = 0;                    // the signal velk-ci was sent (Interrupted)
+  int stopped_by = 0;                // the signal that stopped the process (Stopped)
   std::vector<HungCheck> hung;       // TimedOut: what before_kill learned
   Clock::time_point ended;           // when the end was seen
   std::vector<std::string> running;  // started and unfinished at the end, the overrun excluded
@@ -74,8 +76,8 @@ struct SessionEnd {
 
 // Runs `settings.command` followed by `--exact`, `--` and `names`, reading its event stream.
 // Returns once the process has ended (whatever still holds its pipes: what is left of its
-// process group is killed then), or has been killed for a timeout, a stall, the run's deadline
-// or an interruption.
+// process group is killed then), or has been killed for a timeout, a stall, the run's deadline,
+// an interruption or a stop.
 SessionEnd run_session(const SessionSettings& settings, std::span<const std::string_view> names,
                        SessionListener& listener);
 

@@ -276,6 +276,37 @@ class Repetition : public SessionListener {
                                    unfinished(batch));
         break;
       }
+      case SessionEnd::Kind::Stopped: {
+        // Like a death that names no culprit: a lone running check is the one that stopped it.
+        const std::string why = "stopped by signal " + signal_name(end.stopped_by) +
+                                " (the whole runner stopped; velk-ci killed it)";
+        if (end.running.size() == 1) {
+          CheckRecord& record = add(end.running.front(), CheckOutcome::Crashed, end.ended);
+          record.message = why;
+          record.output = end.raw_output;
+          record.crash_report = end.stderr_text;
+          observer_.check_finished(record);
+          observer_.runner_restarted(end.running.front() + " " + why, unfinished(batch));
+        } else if (!end.running.empty()) {
+          for (const std::string& suspect : end.running) {
+            alone_.push_back(stable_name(suspect));
+            progress(suspect).alone = true;
+          }
+          observer_.runner_restarted("the runner was " + why + " while " +
+                                         std::to_string(end.running.size()) +
+                                         " checks ran; each runs again alone",
+                                     unfinished(batch) + end.running.size());
+        } else if (end.results == 0) {
+          settle_unreported(batch, "the runner was " + why + " before running it", end.ended,
+                            end.stderr_text);
+        } else {
+          fail_runner("the runner was " + why, end);
+          if (unfinished(batch) > 0) {
+            observer_.runner_restarted("the runner was " + why, unfinished(batch));
+          }
+        }
+        break;
+      }
       case SessionEnd::Kind::Died: {
         const Blame blame = assign_blame(
             end, [this](std::string_view name) { return reported_here(name) != nullptr; });
@@ -339,6 +370,10 @@ class Repetition : public SessionListener {
       case SessionEnd::Kind::OutOfTime:
         process.end = ProcessEnd::OutOfTime;
         process.end_detail = settings_.run_deadline_reason;
+        return;
+      case SessionEnd::Kind::Stopped:
+        process.end = ProcessEnd::Ended;
+        process.end_detail = "stopped by signal " + signal_name(end.stopped_by) + ", then killed";
         return;
       case SessionEnd::Kind::Died:
       case SessionEnd::Kind::TimedOut:

@@ -1,6 +1,7 @@
 #include "ci/supervise/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,27 @@ TEST(ChildProcess, ADrainHandsOverEachRead) {
   EXPECT_EQ(total, kBytes);
   EXPECT_LE(largest, 64u * 1024);
   EXPECT_TRUE(child->wait().exited_with(0));
+}
+
+// A stop wakes none of the waits: they return often enough for the caller to look, and a kill
+// ends the stopped process.
+TEST(ChildProcess, AStoppedProcessIsSeenAndKilled) {
+  std::string error;
+  std::optional<ChildProcess> child =
+      ChildProcess::start({"/bin/sh", "-c", "kill -STOP $$; exit 0"}, {}, error);
+  ASSERT_TRUE(child) << error;
+  const auto until = std::chrono::steady_clock::now() + 1min;
+  std::string out;
+  std::string err;
+  while (child->status() == ChildProcess::Status::Running &&
+         std::chrono::steady_clock::now() < until) {
+    child->read_some(out, err, std::nullopt);
+  }
+  ASSERT_EQ(child->status(), ChildProcess::Status::Stopped);
+  EXPECT_EQ(child->stop_signal(), SIGSTOP);
+  child->kill();
+  const ExitState state = child->wait();
+  EXPECT_TRUE(state.signaled && state.code == SIGKILL) << describe(state);
 }
 
 }  // namespace
