@@ -45,9 +45,10 @@ class ChildProcess {
   ~ChildProcess();
 
   // Waits until output arrives, the process ends, `wake_fd` (when not -1) becomes readable or
-  // `deadline` passes, appending what arrived to `out` and `err`. Returns false once both pipes
-  // have closed. The pipes alone say nothing about the process: a child it started may hold
-  // them open long after it ended, so callers ask `ended` too.
+  // `deadline` passes (or a quarter second at most, see `status`), appending what arrived to
+  // `out` and `err`. Returns false once both pipes have closed. The pipes alone say nothing
+  // about the process: a child it started may hold them open long after it ended, so callers
+  // ask `status` too.
   bool read_some(std::string& out, std::string& err,
                  std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
   // Waits for `length` without reading, so that output gathers in the pipes, but no longer than
