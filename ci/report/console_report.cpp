@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "ci/report/console_text.h"
+#include "ci/supervise/interruption.h"
 
 namespace velk::ci {
 
@@ -12,6 +13,8 @@ void ConsoleReport::put(const std::string& text) {
 }
 
 void ConsoleReport::write(const std::string& text) {
+  // A full stdio buffer is written out here.
+  const WriteThatMayBlock may_block;
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() && write_error_ == 0) {
     write_error_ = errno ? errno : EIO;
@@ -24,6 +27,7 @@ void ConsoleReport::caught_up() {
 }
 
 void ConsoleReport::flushed(bool written) {
+  const WriteThatMayBlock may_block;
   if ((std::fflush(out_) != 0 || !written) && write_error_ == 0) write_error_ = errno ? errno : EIO;
 }
 
@@ -47,6 +51,7 @@ void ConsoleReport::runner_failed(const std::string& fault) {
 void ConsoleReport::run_stopped(const std::string& reason) { put("run stopped: " + reason + "\n"); }
 
 void ConsoleReport::finish(const RunRecords& records) {
+  const WriteThatMayBlock may_block;
   errno = 0;
   bool written = true;
   write_run_footer(records, show_output_, [&](std::string_view piece) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ci/supervise/interruption.h"
 #include "runner/platform/fd_write.h"
 
 namespace velk::ci {
@@ -21,6 +22,8 @@ namespace {
 
 // Opens `path` as it is (through any link, creating only the end of a dangling link) and writes.
 bool write_in_place(const std::string& path, std::string_view content) {
+  // A FIFO's open waits for a reader, its writes for room.
+  const WriteThatMayBlock may_block;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return false;
   const int error = write_fully(fd, content);

@@ -3,15 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "ci/supervise/child_watch.h"
 #include "runner/cli/supervisor_channels.h"
 
 extern char** environ;
@@ -43,7 +45,7 @@ bool open_event_pipe(int ends[2]) {
 
 std::string_view name_part(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-// The pointer array posix_spawn takes. Its type is not const only for historical reasons: it
+// The pointer array execve takes. Its type is not const only for historical reasons: it
 // writes to none of the strings, so they are passed as they are, not copied (a batch's arguments
 // are every name it runs).
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
@@ -52,6 +54,125 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
   for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
+}
+
+void close_pair(int (&fds)[2]) {
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// With velk-ci started without a standard descriptor, a pipe may get its number; the child puts
+// its pipes on 0 to 2, and must not overwrite one with another.
+void above_stdio(int& fd) {
+  if (fd > STDERR_FILENO) return;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (moved < 0) return;
+  ::close(fd);
+  fd = moved;
+}
+
+// Where to look for `program`, as execvp does: itself when it holds a slash, else in each folder
+// of PATH (the current one for an empty entry). Made ready before the child exists, since the
+// child must allocate nothing.
+std::vector<std::string> exec_paths(const std::string& program) {
+  if (program.empty() || program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> out;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t colon = std::min(folders.find(':', begin), folders.size());
+    const std::string_view folder = folders.substr(begin, colon - begin);
+    out.push_back(folder.empty() ? program : std::string(folder) + "/" + program);
+    if (colon == folders.size()) break;
+    begin = colon + 1;
+  }
+  return out;
+}
+
+// What the child needs between its birth and exec.
+struct Launch {
+  char* const* paths;  // to try in turn
+  char* const* argv;
+  char* const* envp;
+  const int* inherited;  // close-on-exec here; opened to the runner by the child
+  std::size_t inherited_count;
+  int out_fd;
+  int err_fd;
+  int report_fd;  // why exec failed goes here
+  pid_t parent;
+  sigset_t mask;  // the parent's signal mask, for the runner
+};
+
+[[noreturn]] void give_up(const Launch& launch, int error) {
+  [[maybe_unused]] const ssize_t written = ::write(launch.report_fd, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The child, until exec: it shares velk-ci's memory (vfork), so it calls only what is
+// async-signal-safe, and writes nothing but its own descriptors and the error it reports.
+[[noreturn]] void become_runner(const Launch& launch) {
+  // A handler of velk-ci's must not run here; exec would reset them anyway.
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction action {};
+    if (::sigaction(number, nullptr, &action) != 0) continue;
+    const bool ignored = action.sa_handler == SIG_IGN && number != SIGPIPE;
+    if (ignored || action.sa_handler == SIG_DFL) continue;
+    // SIGPIPE is velk-ci's to ignore, not the runner's.
+    action = {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(number, &action, nullptr);
+  }
+  // A process group of its own, so that a kill also reaches what it starts.
+  if (::setpgid(0, 0) != 0) give_up(launch, errno);
+  // The runner dies with velk-ci, whatever kills velk-ci. The signal comes when the thread that
+  // started the child ends, not the process: velk-ci starts its children from its one thread.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) give_up(launch, errno);
+  // velk-ci died before the death signal was set: there is no one to run for.
+  if (::getppid() != launch.parent) ::_exit(127);
+  // Before the runner runs any code of its own, so that nothing it starts escapes the watcher.
+  announce_child(::getpid());
+  const int null = ::open("/dev/null", O_RDONLY);
+  if (null < 0) give_up(launch, errno);
+  if (null != STDIN_FILENO) {
+    if (::dup2(null, STDIN_FILENO) < 0) give_up(launch, errno);
+    ::close(null);
+  }
+  if (::dup2(launch.out_fd, STDOUT_FILENO) < 0 || ::dup2(launch.err_fd, STDERR_FILENO) < 0) {
+    give_up(launch, errno);
+  }
+  // The child has a table of descriptors of its own: this opens the channels to the runner alone.
+  for (std::size_t i = 0; i < launch.inherited_count; ++i) {
+    if (::fcntl(launch.inherited[i], F_SETFD, 0) != 0) give_up(launch, errno);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &launch.mask, nullptr);
+  bool denied = false;
+  int error = 0;
+  for (char* const* path = launch.paths; *path != nullptr && error == 0; ++path) {
+    ::execve(*path, launch.argv, launch.envp);
+    switch (errno) {
+      case EACCES:
+        denied = true;
+        break;
+      case ENOENT:
+      case ENOTDIR:
+      case ESTALE:
+      case ENODEV:
+      case ETIMEDOUT:
+        break;
+      default:
+        error = errno;
+    }
+  }
+  give_up(launch, error != 0 ? error : denied ? EACCES : ENOENT);
+}
+
+// vfork, not fork: velk-ci may hold gigabytes by the time a runner restarts, whose page tables a
+// fork would copy. The parent waits until the child has exec'd or ended.
+pid_t launch_child(const Launch& launch) {
+  const pid_t pid = ::vfork();
+  if (pid == 0) become_runner(launch);
+  return pid;
 }
 
 }  // namespace
@@ -77,22 +198,33 @@ std::string describe(const ExitState& state) {
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
                                                 const std::vector<std::string>& extra_env,
                                                 std::string& error, const SpawnExtras& extras) {
+  start_child_watch();
   int out_pipe[2];
   int err_pipe[2];
   int event_pipe[2] = {-1, -1};
+  // Where the child reports why it could not exec: it closes on exec, so nothing read means
+  // the runner runs.
+  int report_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
+    close_pair(out_pipe);
+    return std::nullopt;
+  }
+  if (::pipe2(report_pipe, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    close_pair(out_pipe);
+    close_pair(err_pipe);
     return std::nullopt;
   }
   if (extras.event_channel && !open_event_pipe(event_pipe)) {
     error = std::strerror(errno);
-    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+    close_pair(out_pipe);
+    close_pair(err_pipe);
+    close_pair(report_pipe);
     return std::nullopt;
   }
   // A runner streams its events and a check's output of megabytes through these pipes: with room
@@ -100,24 +232,9 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   // velk-ci for it. Where the system allows less, the default stays.
   ::fcntl(out_pipe[0], F_SETPIPE_SZ, 1 << 20);
   if (event_pipe[0] >= 0) ::fcntl(event_pipe[0], F_SETPIPE_SZ, 1 << 20);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  // A descriptor duplicated onto itself loses close-on-exec in the child alone (glibc 2.29 on),
-  // so that the channels stay closed to every other process velk-ci starts.
-  for (const int fd : extras.inherited) posix_spawn_file_actions_adddup2(&actions, fd, fd);
-  if (event_pipe[1] >= 0) posix_spawn_file_actions_adddup2(&actions, event_pipe[1], event_pipe[1]);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  // The supervisor ignores SIGPIPE; the runner must not inherit that.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+  above_stdio(out_pipe[1]);
+  above_stdio(err_pipe[1]);
+  above_stdio(report_pipe[1]);
 
   std::vector<std::string> env_entries = extra_env;
   if (event_pipe[1] >= 0) {
@@ -125,18 +242,46 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
                           std::to_string(event_pipe[1]));
   }
   const std::vector<std::string> env = merged_environment(env_entries);
+  const std::vector<std::string> paths = exec_paths(argv.empty() ? "" : argv.front());
+  // The channels meant for this child alone: close-on-exec here, so that no other child started
+  // meanwhile holds them, and opened to this one by the child itself before exec.
+  std::vector<int> inherited = extras.inherited;
+  if (event_pipe[1] >= 0) inherited.push_back(event_pipe[1]);
   std::vector<char*> arg_pointers = pointers(argv);
   std::vector<char*> env_pointers = pointers(env);
-  pid_t pid = -1;
-  const int status = ::posix_spawnp(&pid, arg_pointers[0], &actions, &attributes,
-                                    arg_pointers.data(), env_pointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  std::vector<char*> path_pointers = pointers(paths);
+  Launch launch{path_pointers.data(), arg_pointers.data(), env_pointers.data(),
+                inherited.data(),     inherited.size(),    out_pipe[1],
+                err_pipe[1],          report_pipe[1],      ::getpid(),
+                {}};
+  // Until the child has dropped velk-ci's handlers, no signal may reach it: a handler would run
+  // in velk-ci's memory. The child restores this mask before exec.
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &launch.mask);
+  const pid_t pid = launch_child(launch);
+  const int spawn_error = errno;
+  if (pid > 0) note_child(pid);
+  ::pthread_sigmask(SIG_SETMASK, &launch.mask, nullptr);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
+  ::close(report_pipe[1]);
   close_fd(event_pipe[1]);
-  if (status != 0) {
-    error = std::strerror(status);
+  int exec_error = 0;
+  ssize_t got = -1;
+  if (pid > 0) {
+    do {
+      got = ::read(report_pipe[0], &exec_error, sizeof exec_error);
+    } while (got < 0 && errno == EINTR);
+  }
+  ::close(report_pipe[0]);
+  if (pid < 0 || got == static_cast<ssize_t>(sizeof exec_error)) {
+    error = std::strerror(pid < 0 ? spawn_error : exec_error);
+    if (pid > 0) {
+      forget_child(pid);
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
     close_fd(event_pipe[0]);
@@ -157,7 +302,8 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       out_fd_(other.out_fd_),
       err_fd_(other.err_fd_),
       pid_fd_(other.pid_fd_),
-      reaped_(other.reaped_) {
+      reaped_(other.reaped_),
+      stop_signal_(other.stop_signal_) {
   other.pid_ = -1;
   other.events_fd_ = -1;
   other.out_fd_ = -1;
@@ -181,6 +327,8 @@ namespace {
 
 // Without a process descriptor, the end of the process is looked for this often.
 constexpr int kEndCheckMs = 50;
+// A stopped process wakes no poll; a wait looks for the stop this often.
+constexpr int kStopCheckMs = 250;
 
 // The event channel, standard output and standard error: the first entries of a poll's array.
 constexpr std::size_t kPipes = 3;
@@ -241,8 +389,9 @@ int ChildProcess::poll_timeout(std::optional<std::chrono::steady_clock::duration
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*left).count();
     timeout_ms = static_cast<int>(std::clamp<long long>(ms, 0, 24 * 3600 * 1000));
   }
-  if (pid_fd_ < 0 && !reaped_ && (timeout_ms < 0 || timeout_ms > kEndCheckMs)) {
-    timeout_ms = kEndCheckMs;
+  if (!reaped_) {
+    const int check_ms = pid_fd_ < 0 ? kEndCheckMs : kStopCheckMs;
+    if (timeout_ms < 0 || timeout_ms > check_ms) timeout_ms = check_ms;
   }
   return timeout_ms;
 }
@@ -275,21 +424,34 @@ void ChildProcess::drain(std::string& events, std::string& out, std::string& err
   }
 }
 
-bool ChildProcess::ended() {
-  if (pid_ <= 0 || reaped_) return true;
+ChildProcess::Status ChildProcess::status() {
+  stop_signal_ = 0;
+  if (pid_ <= 0 || reaped_) return Status::Ended;
   siginfo_t info{};
-  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    return errno == ECHILD;
+  // One call tells both, so that looking for a stop costs nothing on the way.
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) !=
+      0) {
+    return errno == ECHILD ? Status::Ended : Status::Running;
   }
-  return info.si_pid != 0;
+  if (info.si_pid == 0) return Status::Running;
+  if (info.si_code == CLD_STOPPED) {
+    stop_signal_ = info.si_status;
+    return Status::Stopped;
+  }
+  return Status::Ended;
 }
 
 void ChildProcess::kill() {
-  if (pid_ > 0 && !reaped_) ::kill(-pid_, SIGKILL);
+  if (pid_ <= 0 || reaped_) return;
+  ::kill(-pid_, SIGKILL);
+  // A check may have moved the process out of its group: the group is then gone or holds only
+  // what it started. The process is not reaped, so its number is still its own.
+  ::kill(pid_, SIGKILL);
 }
 
 ExitState ChildProcess::wait() {
   if (pid_ <= 0 || reaped_) return {};
+  forget_child(pid_);
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -38,7 +38,9 @@ struct SpawnExtras {
 };
 
 // A child process with its standard output and standard error on pipes and standard input on
-// /dev/null, in a process group of its own so that a kill also reaches what it started.
+// /dev/null, in a process group of its own so that a kill also reaches what it started. It dies
+// with velk-ci, and so does its group (see child_watch.h): start it only from a thread that
+// lives as long as it, since its death signal comes when that thread ends.
 class ChildProcess {
  public:
   // Starts `argv[0]` (looked up on PATH when it holds no slash) with the current environment
@@ -54,9 +56,10 @@ class ChildProcess {
   ~ChildProcess();
 
   // Waits until output arrives, the process ends, `wake_fd` (when not -1) becomes readable or
-  // `deadline` passes, appending what arrived to `out` and `err`. Returns false once both pipes
-  // have closed. The pipes alone say nothing about the process: a child it started may hold
-  // them open long after it ended, so callers ask `ended` too.
+  // `deadline` passes (or a quarter second at most, see `status`), appending what arrived to
+  // `out` and `err`. Returns false once both pipes have closed. The pipes alone say nothing
+  // about the process: a child it started may hold them open long after it ended, so callers
+  // ask `status` too.
   bool read_some(std::string& out, std::string& err,
                  std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
   // The same with the event channel's bytes apart, in `events`. (The form above, given a process
@@ -64,9 +67,9 @@ class ChildProcess {
   bool read_some(std::string& events, std::string& out, std::string& err,
                  std::optional<std::chrono::steady_clock::time_point> deadline, int wake_fd = -1);
   // Waits for `length` without reading, so that output gathers in the pipes, but no longer than
-  // until the process ends or `wake_fd` (when not -1) becomes readable. (Where the system gives
-  // no process descriptor, the pause is cut to the interval at which `read_some` looks for the
-  // end.)
+  // until the process ends or `wake_fd` (when not -1) becomes readable. (Like `read_some`, it
+  // returns after a quarter second at most, so that the caller can look for a stop, and where
+  // the system gives no process descriptor, sooner, to look for the end.)
   void pause(std::chrono::steady_clock::duration length, int wake_fd = -1);
   // Reads what the pipes hold already, without waiting for more, until they are empty or
   // closed or `limit` has passed (a leftover child may write without end). `took`, when given,
@@ -78,11 +81,17 @@ class ChildProcess {
   void drain(std::string& events, std::string& out, std::string& err,
              std::chrono::steady_clock::duration limit, const std::function<void()>& took = {});
 
-  // Whether the process has ended. It is not reaped, so that its process group stays its own
-  // (no new process can take the number) until `wait`: a kill after its end still reaches the
-  // leftovers and nothing else.
-  bool ended();
-  // Kills the whole process group.
+  enum class Status { Running, Stopped, Ended };
+  // Whether the process runs, is stopped (by `stop_signal`: a check raised SIGSTOP, or SIGTSTP,
+  // SIGTTIN, SIGTTOU with their default action) or has ended. It is not reaped, so that its
+  // process group stays its own (no new process can take the number) until `wait`: a kill after
+  // its end still reaches the leftovers and nothing else. The waits above return at least every
+  // quarter second while it is not reaped, since a stop wakes none of them.
+  Status status();
+  bool ended() { return status() == Status::Ended; }
+  // The signal that stopped the process, when `status` last said Stopped; else 0.
+  int stop_signal() const { return stop_signal_; }
+  // Kills the whole process group, and the process, which a check may have moved out of it.
   void kill();
   // Reaps the process (after it ended, or after `kill`).
   ExitState wait();
@@ -101,6 +110,7 @@ class ChildProcess {
   // then waits are cut short to look again.
   int pid_fd_ = -1;
   bool reaped_ = false;
+  int stop_signal_ = 0;
 };
 
 }  // namespace velk::ci

@@ -199,7 +199,20 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     end.failed_results = reader.failed_results();
   };
 
-  while (!child->ended()) {
+  // A stopped runner would hold its checks for ever (or until one of them is blamed for the
+  // timeout): it is killed as soon as a wait notices. It cannot answer for its checks.
+  const auto end_stopped = [&] {
+    child->drain(out, err, kDrain, take);
+    end.stopped_by = child->stop_signal();
+    kill(SessionEnd::Kind::Stopped, "");
+  };
+  while (true) {
+    const ChildProcess::Status status = child->status();
+    if (status == ChildProcess::Status::Ended) break;
+    if (status == ChildProcess::Status::Stopped) {
+      end_stopped();
+      return end;
+    }
     listener.caught_up();
     const auto deadline = reader.next_deadline();
     const bool open = child->read_some(
@@ -230,6 +243,11 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
     // time is not blamed, and a check that just started ends a silence.
     const auto due = reader.next_deadline();
     if (!due || Clock::now() < due->at) continue;
+    // A stop since the last look is the cause, not the check that ran out of time meanwhile.
+    if (child->status() == ChildProcess::Status::Stopped) {
+      end_stopped();
+      return end;
+    }
     switch (due->kind) {
       case EventReader::Deadline::Kind::Check:
         end.timed_out = due->check;

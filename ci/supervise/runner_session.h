@@ -55,7 +55,7 @@ struct SessionEnd {
     OutOfTime,      // the run's deadline came: the process was killed
     Interrupted,    // velk-ci was told to stop by a signal: the process was killed
     CouldNotStart,  // the runner could not be started at all
-    Stopped         // the process was stopped (SIGSTOP, SIGTSTP...): it was killed
+    Stopped         // a signal stopped the whole process (SIGSTOP, SIGTSTP...): it was killed
   };
   Kind kind = Kind::Finished;
   ExitState exit;
@@ -79,8 +79,8 @@ struct SessionEnd {
 // that no limit on arguments can refuse (NamesFile), reading its event stream from a channel of
 // its own, apart from its standard output (SpawnExtras::event_channel).
 // Returns once the process has ended (whatever still holds its pipes: what is left of its
-// process group is killed then), or has been killed for a timeout, a stall, the run's deadline
-// or an interruption.
+// process group is killed then), or has been killed for a timeout, a stall, the run's deadline,
+// an interruption or a stop.
 SessionEnd run_session(const SessionSettings& settings, std::span<const std::string_view> names,
                        SessionListener& listener);
 

@@ -2,30 +2,21 @@
 still writes every report with what was known, the running check as interrupted, and ends by the
 same signal; TEST_TIMEOUT makes it stop on its own before the engine's deadline."""
 
+import errno
 import os
+import select
 import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from ci_harness import CI, binary, without_stacks
+from ci_harness import CI, binary, gone, wait_for, without_stacks
 from harness import E2ETestCase, Result, call_site, clean_env, fault_report, lines
 from report_readers import junit_cases, schema_diagnostics
 
 CI_FAULTS = "velk-fixture-ci-faults"
 RUN = ["--test-threads", "1", "--exact", "ci::passes", "ci::fails", "ci::hangs_with_marker"]
-
-
-def wait_for(path, within=60.0):
-    """The content of `path` once it exists (the fixture renames it into place whole)."""
-    deadline = time.monotonic() + within
-    while not os.path.exists(path):
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{path} did not appear within {within}s")
-        time.sleep(0.02)
-    with open(path) as marker:
-        return marker.read()
 
 
 def runner_alive(pid):
@@ -129,6 +120,88 @@ class Signals(E2ETestCase):
             ("velk-fixture-ci-faults", "velk-ci run",
              [("Error", "interrupted",
                "velk-ci was interrupted by SIGTERM while listing the checks")])])
+
+
+def read_until(stream, needle, within=60.0):
+    """Reads `stream` (a pipe) until `needle` has come."""
+    deadline = time.monotonic() + within
+    seen = b""
+    while needle not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            raise AssertionError(f"{needle!r} did not come within {within}s; came: {seen!r}")
+        chunk = os.read(stream.fileno(), 65536)
+        if not chunk:
+            raise AssertionError(f"the output ended without {needle!r}: {seen!r}")
+        seen += chunk
+
+
+def fill(pipe_read_end):
+    """Fills the pipe whose read end is `pipe_read_end` through a description of its own, so that
+    the writer's description stays blocking."""
+    fd = os.open(f"/proc/self/fd/{pipe_read_end}", os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(fd, b"x" * 65536)
+    except OSError as error:
+        if error.errno != errno.EAGAIN:
+            raise
+    finally:
+        os.close(fd)
+
+
+class BlockedWrites(E2ETestCase):
+    """A signal ends velk-ci also while a report write waits for a reader that never comes; it
+    gives the write a few seconds first, for a reader that is merely slow."""
+
+    # Before, velk-ci waited there for ever: only SIGKILL ended it.
+    BOUND = 20.0
+
+    def end_by_sigterm(self, ci):
+        started = time.monotonic()
+        ci.send_signal(signal.SIGTERM)
+        try:
+            ci.wait(timeout=self.BOUND)
+        finally:
+            ci.kill()
+            ci.wait()
+        return time.monotonic() - started
+
+    def test_a_junit_fifo_nobody_opens(self):
+        with tempfile.TemporaryDirectory() as folder:
+            fifo = os.path.join(folder, "test.xml")
+            os.mkfifo(fifo)
+            ci = subprocess.Popen([binary(CI), "--junit", fifo, "--", binary(CI_FAULTS),
+                                   "--exact", "ci::passes"], env=clean_env(),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+            with ci.stdout:
+                # The console's summary comes before the report files.
+                read_until(ci.stdout, b"result: ok.")
+                took = self.end_by_sigterm(ci)
+        self.assertEqual(ci.returncode, -signal.SIGTERM)
+        self.assertLess(took, self.BOUND)
+
+    def test_standard_output_a_pipe_nobody_reads(self):
+        with tempfile.TemporaryDirectory() as folder:
+            marker = os.path.join(folder, "runner")
+            read_end, write_end = os.pipe()
+            try:
+                ci = subprocess.Popen([binary(CI), "--", binary(CI_FAULTS), "--exact",
+                                       "ci::hangs_with_marker"],
+                                      env=clean_env(VELK_FIXTURE_MARKER=marker),
+                                      stdin=subprocess.DEVNULL, stdout=write_end,
+                                      stderr=subprocess.DEVNULL)
+                os.close(write_end)
+                runner = int(wait_for(marker))
+                # The lines velk-ci writes for the interrupted check find no room.
+                fill(read_end)
+                took = self.end_by_sigterm(ci)
+            finally:
+                os.close(read_end)
+        self.assertEqual(ci.returncode, -signal.SIGTERM)
+        self.assertLess(took, self.BOUND)
+        self.assertTrue(gone(runner), "the runner still runs")
 
 
 class TestTimeout(E2ETestCase):

@@ -1,6 +1,7 @@
 #include "ci/supervise/child_process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -82,6 +83,27 @@ TEST(ChildProcess, ChannelsReachTheChildAndNoOtherDescriptorDoes) {
   EXPECT_TRUE(child->wait().exited_with(0));
   ::close(given);
   ::close(kept);
+}
+
+// A stop wakes none of the waits: they return often enough for the caller to look, and a kill
+// ends the stopped process.
+TEST(ChildProcess, AStoppedProcessIsSeenAndKilled) {
+  std::string error;
+  std::optional<ChildProcess> child =
+      ChildProcess::start({"/bin/sh", "-c", "kill -STOP $$; exit 0"}, {}, error);
+  ASSERT_TRUE(child) << error;
+  const auto until = std::chrono::steady_clock::now() + 1min;
+  std::string out;
+  std::string err;
+  while (child->status() == ChildProcess::Status::Running &&
+         std::chrono::steady_clock::now() < until) {
+    child->read_some(out, err, std::nullopt);
+  }
+  ASSERT_EQ(child->status(), ChildProcess::Status::Stopped);
+  EXPECT_EQ(child->stop_signal(), SIGSTOP);
+  child->kill();
+  const ExitState state = child->wait();
+  EXPECT_TRUE(state.signaled && state.code == SIGKILL) << describe(state);
 }
 
 }  // namespace
