@@ -250,10 +250,11 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
   std::vector<char*> arg_pointers = pointers(argv);
   std::vector<char*> env_pointers = pointers(env);
   std::vector<char*> path_pointers = pointers(paths);
-  Launch launch{path_pointers.data(), arg_pointers.data(), env_pointers.data(),
-                inherited.data(),     inherited.size(),    out_pipe[1],
-                err_pipe[1],          report_pipe[1],      ::getpid(),
-                {}};
+  Launch launch{path_pointers.data(), arg_pointers.data(),
+                env_pointers.data(),  inherited.data(),
+                inherited.size(),     out_pipe[1],
+                err_pipe[1],          report_pipe[1],
+                ::getpid(),           {}};
   // Until the child has dropped velk-ci's handlers, no signal may reach it: a handler would run
   // in velk-ci's memory. The child restores this mask before exec.
   sigset_t all;

@@ -39,6 +39,11 @@ ListedChecks settle_listing(ListingEnd&& end, const std::string& runner,
           end.stderr_text);
       listed.overran = true;
       break;
+    case ListingEnd::Kind::Stopped:
+      listed.error = with_stderr(listing + " failed: it was stopped by signal " +
+                                     signal_name(end.signal) + " and killed with its process group",
+                                 end.stderr_text);
+      break;
     case ListingEnd::Kind::Interrupted:
       listed.error =
           "velk-ci was interrupted by " + signal_name(end.signal) + " while listing the checks";

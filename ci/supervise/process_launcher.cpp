@@ -63,7 +63,14 @@ ListingEnd ProcessLauncher::list(const ListingRequest& request) {
       end.signal = signal;
       return killed(ListingEnd::Kind::Interrupted);
     }
-    if (due && Clock::now() >= due->first && !child->ended()) return killed(due->second);
+    const ChildProcess::Status status = child->status();
+    if (status == ChildProcess::Status::Stopped) {
+      end.signal = child->stop_signal();
+      return killed(ListingEnd::Kind::Stopped);
+    }
+    if (due && Clock::now() >= due->first && status == ChildProcess::Status::Running) {
+      return killed(due->second);
+    }
   }
   child->drain(events, out, err, kDrain, take);
   take();

@@ -25,18 +25,19 @@ struct ListingRequest {
 // How a listing ended.
 struct ListingEnd {
   enum class Kind {
-    Listed,        // the runner exited with status 0 after its whole listing
-    Failed,        // it ended otherwise, or its listing was cut short
-    TimedOut,      // it took longer than the request's timeout and was killed with its group
-    OutOfTime,     // the run's deadline came first: it was killed with its group
-    Interrupted,   // velk-ci was told to stop by a signal: it was killed with its group
-    CouldNotStart  // it could not be started at all
+    Listed,         // the runner exited with status 0 after its whole listing
+    Failed,         // it ended otherwise, or its listing was cut short
+    TimedOut,       // it took longer than the request's timeout and was killed with its group
+    OutOfTime,      // the run's deadline came first: it was killed with its group
+    Interrupted,    // velk-ci was told to stop by a signal: it was killed with its group
+    CouldNotStart,  // it could not be started at all
+    Stopped         // a signal stopped it (SIGSTOP, SIGTSTP...): it was killed with its group
   };
   Kind kind = Kind::Listed;
   Listing listing;          // Listed: the checks
   ExitState exit;           // how the process ended
   std::string stderr_text;  // its standard error
-  int signal = 0;           // Interrupted: the signal velk-ci was sent
+  int signal = 0;           // Interrupted: the signal velk-ci was sent; Stopped: the stop signal
   std::string start_error;  // CouldNotStart: why
 };
 

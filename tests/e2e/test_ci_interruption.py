@@ -257,16 +257,17 @@ class ListingLimits(E2ETestCase):
     """A runner that stalls before its first check is listed (a static constructor that waits)
     is bounded by the same limits as a check: killed with its process group, and reported."""
 
-    def stall_listing(self, ci_args, **env):
+    def stall_listing(self, ci_args, how="VELK_FIXTURE_STALL_LISTING", **env):
         with tempfile.TemporaryDirectory() as folder:
             junit = os.path.join(folder, "test.xml")
             marker = os.path.join(folder, "lister")
             ci = subprocess.run([binary(CI), *ci_args, "--junit", junit, "--",
                                  binary(CI_FAULTS), "--exact", "ci::passes"],
-                                env=clean_env(VELK_FIXTURE_MARKER=marker,
-                                              VELK_FIXTURE_STALL_LISTING="1", **env),
+                                env=clean_env(VELK_FIXTURE_MARKER=marker, **{how: "1"}, **env),
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
             lister = int(wait_for(marker, within=0))
+            if not os.path.exists(junit):
+                return ci, lister, None
             with open(junit, "rb") as document:
                 return ci, lister, document.read()
 
@@ -289,3 +290,12 @@ class ListingLimits(E2ETestCase):
                 self.assertEqual(schema_diagnostics(document), {})
                 suites, _ = junit_cases(document)
                 self.assertEqual([(s.tests, s.errors) for s in suites], [(1, 1)])
+
+    def test_a_listing_that_stops_its_process_ends_without_a_timeout(self):
+        ci, lister, _ = self.stall_listing([], how="VELK_FIXTURE_STOP_LISTING")
+        self.assertEqual(ci.returncode, 2, ci.stderr)
+        self.assertEqual(
+            ci.stderr.decode(),
+            f"error: listing the checks of {binary(CI_FAULTS)} failed: it was stopped by signal "
+            "SIGSTOP and killed with its process group\n")
+        self.assertFalse(runner_alive(lister))

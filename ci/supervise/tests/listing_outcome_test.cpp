@@ -17,6 +17,8 @@ TEST(ListingOutcome, EachEndSaysWhyThereIsNoListing) {
   using Kind = ListingEnd::Kind;
   ListingEnd interrupted = ended(Kind::Interrupted, {true, 9});
   interrupted.signal = 15;
+  ListingEnd stopped = ended(Kind::Stopped, {true, 9});
+  stopped.signal = 19;
   ListingEnd unstartable = ended(Kind::CouldNotStart, {});
   unstartable.start_error = "No such file or directory";
   struct {
@@ -37,6 +39,10 @@ TEST(ListingOutcome, EachEndSaysWhyThereIsNoListing) {
        "listing the checks of ./r was stopped: the deadline was near; it was killed with its "
        "process group; its standard error:\nstuck",
        0, true},
+      {std::move(stopped),
+       "listing the checks of ./r failed: it was stopped by signal SIGSTOP and killed with its "
+       "process group",
+       0, false},
       {std::move(interrupted), "velk-ci was interrupted by SIGTERM while listing the checks", 15,
        false},
   };
