@@ -68,6 +68,43 @@ void report_run_that_never_started(const RunPlan& plan, const std::string& why, 
   write_report_files(plan, records);
 }
 
+// After the run: the report files, the signal that stopped the run, and the exit status.
+int conclude(const RunPlan& plan, const EngineEnvironment& engine, const RunRecords& records,
+             const ConsoleReport& console) {
+  bool reports_written = write_report_files(plan, records);
+
+  // An interrupted run ended early: the file stays for the engine to see, and velk-ci ends by
+  // the signal it was sent, as its caller expects.
+  // A signal that came after the last runner ended is obeyed now that the reports are out.
+  if (const int signal =
+          records.interrupted_by != 0 ? records.interrupted_by : interrupting_signal();
+      signal != 0) {
+    end_by_signal(signal);
+  }
+  if (engine.premature_exit_file) ::unlink(engine.premature_exit_file->c_str());
+  // A console report that could not be written is a report lost, as a JUnit file would be.
+  if (const int error = console.write_error(); error != 0) {
+    std::fprintf(stderr, "error: cannot write the console report: %s\n", std::strerror(error));
+    reports_written = false;
+  }
+  const bool passed =
+      records.runner_faults.empty() && records.stopped.empty() &&
+      std::all_of(records.checks.begin(), records.checks.end(),
+                  [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
+  if (!reports_written) {
+    // A failed target whose checks all passed must say why, where a reader of a CI log looks
+    // last.
+    if (passed) {
+      std::fprintf(stderr,
+                   "error: the checks passed, but velk-ci ends with status %d because a report "
+                   "could not be written (see above)\n",
+                   kCannotRun);
+    }
+    return kCannotRun;
+  }
+  return passed ? kAllPassed : kChecksFailed;
+}
+
 }  // namespace
 
 int run_ci(std::span<const std::string> args) {
@@ -132,38 +169,7 @@ int run_ci(std::span<const std::string> args) {
   const RunRecords records = supervise(settings, checks, console, launcher);
   console.finish(records);
 
-  bool reports_written = write_report_files(plan, records);
-
-  // An interrupted run ended early: the file stays for the engine to see, and velk-ci ends by
-  // the signal it was sent, as its caller expects.
-  // A signal that came after the last runner ended is obeyed now that the reports are out.
-  if (const int signal =
-          records.interrupted_by != 0 ? records.interrupted_by : interrupting_signal();
-      signal != 0) {
-    end_by_signal(signal);
-  }
-  if (engine.premature_exit_file) ::unlink(engine.premature_exit_file->c_str());
-  // A console report that could not be written is a report lost, as a JUnit file would be.
-  if (const int error = console.write_error(); error != 0) {
-    std::fprintf(stderr, "error: cannot write the console report: %s\n", std::strerror(error));
-    reports_written = false;
-  }
-  const bool passed =
-      records.runner_faults.empty() && records.stopped.empty() &&
-      std::all_of(records.checks.begin(), records.checks.end(),
-                  [](const CheckRecord& r) { return counts_as_passing(r.outcome); });
-  if (!reports_written) {
-    // A failed target whose checks all passed must say why, where a reader of a CI log looks
-    // last.
-    if (passed) {
-      std::fprintf(stderr,
-                   "error: the checks passed, but velk-ci ends with status %d because a report "
-                   "could not be written (see above)\n",
-                   kCannotRun);
-    }
-    return kCannotRun;
-  }
-  return passed ? kAllPassed : kChecksFailed;
+  return conclude(plan, engine, records, console);
 }
 
 }  // namespace velk::ci

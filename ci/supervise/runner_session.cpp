@@ -143,6 +143,150 @@ class EventReader : public EventLineSplitter::Sink {
   BoundedText raw_output_;
 };
 
+// One runner process from its start to its end: its pipes read, its events handed on, its
+// deadlines and its state watched.
+class SessionLoop {
+ public:
+  SessionLoop(const SessionSettings& settings, SessionListener& listener, ChildProcess& child,
+              SessionEnd& end)
+      : settings_(settings),
+        listener_(listener),
+        child_(child),
+        end_(end),
+        reader_(settings, listener, end) {}
+
+  // Until the process has ended, or has been killed for what it did or failed to do.
+  void run() {
+    while (true) {
+      const ChildProcess::Status status = child_.status();
+      if (status == ChildProcess::Status::Ended) break;
+      if (status == ChildProcess::Status::Stopped) return end_stopped();
+      listener_.caught_up();
+      const auto deadline = reader_.next_deadline();
+      const bool open = child_.read_some(events_, out_, err_,
+                                         deadline ? std::optional(deadline->at) : std::nullopt,
+                                         interruption_fd());
+      const bool streaming = take();
+      if (const int signal = interrupting_signal(); signal != 0) return end_interrupted(signal);
+      if (open && !streaming) pause_for_lines();
+      if (end_at_deadline()) return;
+    }
+    // The process has ended: all it wrote is in the pipes, which a child it left may still hold
+    // open and write to. What is there is read, and the leftovers of its group are killed.
+    drain();
+    const bool finished = reader_.suite_finished();
+    end_with(SessionEnd::Kind::Died);
+    const bool normal_status =
+        end_.exit.exited_with(0) || end_.exit.exited_with(kFailureExitStatus);
+    if (finished && normal_status) end_.kind = SessionEnd::Kind::Finished;
+  }
+
+ private:
+  // Hands on what a read brought; false for a short read (see pause_for_lines).
+  bool take() {
+    reader_.feed(events_);
+    reader_.output(out_);
+    stderr_text_.append(err_);
+    const bool streaming = events_.size() + out_.size() + err_.size() >= kStreaming;
+    events_.clear();
+    out_.clear();
+    err_.clear();
+    return streaming;
+  }
+
+  // What the pipes hold already.
+  void drain() {
+    child_.drain(events_, out_, err_, kDrain, [this] { take(); });
+  }
+
+  // Ends the session with the process killed (the whole group) and reaped; the checks running
+  // then, but `spared`, are the end's.
+  void end_with(SessionEnd::Kind kind, const std::string& spared = "") {
+    child_.kill();
+    end_.exit = child_.wait();
+    end_.kind = kind;
+    end_.ended = Clock::now();
+    end_.running = reader_.running_names(spared);
+    reader_.close();
+    end_.raw_output = reader_.raw_output();
+    end_.stderr_text = stderr_text_.text();
+    end_.failed_results = reader_.failed_results();
+  }
+
+  // Before a kill for a hang, the deadline or a signal: what the runner tells of its checks.
+  void ask_before_kill() {
+    if (settings_.before_kill) end_.hung = settings_.before_kill();
+  }
+
+  // A stopped runner would hold its checks for ever (or until one of them is blamed for the
+  // timeout): it is killed as soon as a wait notices. It cannot answer for its checks.
+  void end_stopped() {
+    drain();
+    end_.stopped_by = child_.stop_signal();
+    end_with(SessionEnd::Kind::Stopped);
+  }
+
+  void end_interrupted(int signal) {
+    // Events already in the pipe still count: a check whose start is there is running.
+    drain();
+    end_.signal = signal;
+    ask_before_kill();
+    end_with(SessionEnd::Kind::Interrupted);
+  }
+
+  // The runner writes a line or two per check; waking for each, and taking a processor from the
+  // checks each time, would cost more than the checks themselves. A pause after a short read
+  // lets lines gather in the pipe (a few dozen kilobytes at most, far from filling it); it ends
+  // early when the runner ends or velk-ci is interrupted, and never passes a deadline. A read of
+  // a page or more means output is streaming in (a check that prints much, or lines that gathered
+  // in the last pause): a pause would only hold the runner up at a full pipe.
+  void pause_for_lines() {
+    Clock::duration pause = kGathering;
+    if (const auto due = reader_.next_deadline()) {
+      pause = std::clamp<Clock::duration>(due->at - Clock::now(), Clock::duration::zero(), pause);
+    }
+    child_.pause(pause, interruption_fd());
+  }
+
+  // Ends the session when a deadline has passed; whether it did. Events that came in the same
+  // read were handled first, so a check that finished just in time is not blamed, and a check
+  // that just started ends a silence.
+  bool end_at_deadline() {
+    const auto due = reader_.next_deadline();
+    if (!due || Clock::now() < due->at) return false;
+    // A stop since the last look is the cause, not the check that ran out of time meanwhile.
+    if (child_.status() == ChildProcess::Status::Stopped) {
+      end_stopped();
+      return true;
+    }
+    switch (due->kind) {
+      case EventReader::Deadline::Kind::Check:
+        end_.timed_out = due->check;
+        ask_before_kill();
+        end_with(SessionEnd::Kind::TimedOut, due->check);
+        break;
+      case EventReader::Deadline::Kind::Silence:
+        end_with(SessionEnd::Kind::Stalled);
+        break;
+      case EventReader::Deadline::Kind::Run:
+        ask_before_kill();
+        end_with(SessionEnd::Kind::OutOfTime);
+        break;
+    }
+    return true;
+  }
+
+  const SessionSettings& settings_;
+  SessionListener& listener_;
+  ChildProcess& child_;
+  SessionEnd& end_;
+  EventReader reader_;
+  BoundedText stderr_text_;
+  std::string events_;
+  std::string out_;
+  std::string err_;
+};
+
 }  // namespace
 
 SessionEnd run_session(const SessionSettings& settings, std::span<const std::string_view> names,
@@ -168,108 +312,8 @@ SessionEnd run_session(const SessionSettings& settings, std::span<const std::str
   // The runner holds the names now; velk-ci's copy of the file is not kept.
   names_file.reset();
   if (!child) return could_not_start();
-
-  EventReader reader(settings, listener, end);
-  BoundedText stderr_text;
-  std::string events;
-  std::string out;
-  std::string err;
-  // Takes what a read brought; false for a short read (see below).
-  const auto take = [&] {
-    reader.feed(events);
-    reader.output(out);
-    stderr_text.append(err);
-    const bool streaming = events.size() + out.size() + err.size() >= kStreaming;
-    events.clear();
-    out.clear();
-    err.clear();
-    return streaming;
-  };
-  // Ends the session with the process killed (the whole group) and reaped. `end` is returned by
-  // the caller, not copied here: it lists every check of the batch.
-  const auto kill = [&](SessionEnd::Kind kind, const std::string& spared) {
-    child->kill();
-    end.exit = child->wait();
-    end.kind = kind;
-    end.ended = Clock::now();
-    end.running = reader.running_names(spared);
-    reader.close();
-    end.raw_output = reader.raw_output();
-    end.stderr_text = stderr_text.text();
-    end.failed_results = reader.failed_results();
-  };
-
-  // A stopped runner would hold its checks for ever (or until one of them is blamed for the
-  // timeout): it is killed as soon as a wait notices. It cannot answer for its checks.
-  const auto end_stopped = [&] {
-    child->drain(out, err, kDrain, take);
-    end.stopped_by = child->stop_signal();
-    kill(SessionEnd::Kind::Stopped, "");
-  };
-  while (true) {
-    const ChildProcess::Status status = child->status();
-    if (status == ChildProcess::Status::Ended) break;
-    if (status == ChildProcess::Status::Stopped) {
-      end_stopped();
-      return end;
-    }
-    listener.caught_up();
-    const auto deadline = reader.next_deadline();
-    const bool open = child->read_some(
-        events, out, err, deadline ? std::optional(deadline->at) : std::nullopt, interruption_fd());
-    const bool streaming = take();
-    if (const int signal = interrupting_signal(); signal != 0) {
-      // Events already in the pipe still count: a check whose start is there is running.
-      child->drain(events, out, err, kDrain, take);
-      end.signal = signal;
-      if (settings.before_kill) end.hung = settings.before_kill();
-      kill(SessionEnd::Kind::Interrupted, "");
-      return end;
-    }
-    // The runner writes a line or two per check; waking for each, and taking a processor from
-    // the checks each time, would cost more than the checks themselves. A pause after a short
-    // read lets lines gather in the pipe (a few dozen kilobytes at most, far from filling it);
-    // it ends early when the runner ends or velk-ci is interrupted, and never passes a deadline.
-    // A read of a page or more means output is streaming in (a check that prints much, or lines
-    // that gathered in the last pause): a pause would only hold the runner up at a full pipe.
-    if (open && !streaming) {
-      Clock::duration pause = kGathering;
-      if (const auto due = reader.next_deadline()) {
-        pause = std::clamp<Clock::duration>(due->at - Clock::now(), Clock::duration::zero(), pause);
-      }
-      child->pause(pause, interruption_fd());
-    }
-    // Events that came in the same read were handled above, so a check that finished just in
-    // time is not blamed, and a check that just started ends a silence.
-    const auto due = reader.next_deadline();
-    if (!due || Clock::now() < due->at) continue;
-    // A stop since the last look is the cause, not the check that ran out of time meanwhile.
-    if (child->status() == ChildProcess::Status::Stopped) {
-      end_stopped();
-      return end;
-    }
-    switch (due->kind) {
-      case EventReader::Deadline::Kind::Check:
-        end.timed_out = due->check;
-        if (settings.before_kill) end.hung = settings.before_kill();
-        kill(SessionEnd::Kind::TimedOut, due->check);
-        return end;
-      case EventReader::Deadline::Kind::Silence:
-        kill(SessionEnd::Kind::Stalled, "");
-        return end;
-      case EventReader::Deadline::Kind::Run:
-        if (settings.before_kill) end.hung = settings.before_kill();
-        kill(SessionEnd::Kind::OutOfTime, "");
-        return end;
-    }
-  }
-  // The process has ended: all it wrote is in the pipes, which a child it left may still hold
-  // open and write to. What is there is read, and the leftovers of its group are killed.
-  child->drain(events, out, err, kDrain, take);
-  const bool finished = reader.suite_finished();
-  kill(SessionEnd::Kind::Died, "");
-  const bool normal_status = end.exit.exited_with(0) || end.exit.exited_with(kFailureExitStatus);
-  if (finished && normal_status) end.kind = SessionEnd::Kind::Finished;
+  // `end` is returned, not copied: it lists every check of the batch.
+  SessionLoop(settings, listener, *child, end).run();
   return end;
 }
 
