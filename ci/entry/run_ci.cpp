@@ -63,8 +63,11 @@ void report_run_that_never_started(const RunPlan& plan, const std::string& why, 
   records.start = records.end = Clock::now();
   records.stopped = why;
   records.interrupted_by = signal;
-  std::printf("run stopped: %s\n", why.c_str());
-  std::fflush(stdout);
+  {
+    const WriteThatMayBlock may_block;
+    std::printf("run stopped: %s\n", why.c_str());
+    std::fflush(stdout);
+  }
   write_report_files(plan, records);
 }
 
@@ -161,8 +164,10 @@ int run_ci(std::span<const std::string> args) {
   const std::vector<ListingEntry> checks = select_checks(std::move(listed.listing->checks), plan);
   const SupervisorSettings& settings = plan.settings;
   if (settings.shuffle_seed) {
+    const WriteThatMayBlock may_block;
     std::printf("shuffle seed: %llu (repetition i adds i)\n",
                 static_cast<unsigned long long>(*settings.shuffle_seed));
+    std::fflush(stdout);
   }
 
   ConsoleReport console(stdout, settings.suite, settings.shard, plan.show_output);
