@@ -66,7 +66,7 @@ void Repetition::run() {
 void Repetition::check_started(const std::string& name, Clock::time_point at, unsigned slot) {
   const std::optional<std::size_t> id = listed(name);
   if (!id) {
-    unlisted(name);
+    runner_fault_in_session("the runner ran " + name + ", which its listing does not hold");
     return;
   }
   progress_[*id].started_at = at;
@@ -77,7 +77,13 @@ void Repetition::check_started(const std::string& name, Clock::time_point at, un
 void Repetition::check_finished(CheckFinished&& result, Clock::time_point at) {
   const std::optional<std::size_t> id = listed(result.name);
   if (!id) {
-    unlisted(result.name);
+    runner_fault_in_session("the runner ran " + result.name + ", which its listing does not hold");
+    return;
+  }
+  if (progress_[*id].done) {
+    // Each check has one record a repetition; a runner that reports one twice (a check it was
+    // not asked for, again) must not make a restart look like progress.
+    runner_fault_in_session("the runner reported " + result.name + " again");
     return;
   }
   CheckRecord& record = add(*id, result.outcome, at);
@@ -180,7 +186,7 @@ void Repetition::settle_died(const SessionEnd& end, Batch batch) {
     return run_again_alone(std::move(suspects), "the runner ended (" + describe(end.exit) + ")",
                            end, batch);
   }
-  if (end.results == 0) {
+  if (!progressed()) {
     // Nothing ran and nothing to blame: running the same names again would end the same.
     settle_unreported(batch, "the runner ended (" + describe(end.exit) + ") before running it",
                       end.ended, end.stderr_text);
@@ -206,7 +212,7 @@ void Repetition::settle_stopped(const SessionEnd& end, Batch batch) {
                            "the runner was stopped by signal " + signal_name(end.stopped_by), end,
                            batch);
   }
-  if (end.results == 0) {
+  if (!progressed()) {
     // Stopped before its first check: running the same names again would end the same.
     settle_unreported(
         batch,
@@ -241,7 +247,7 @@ void Repetition::settle_timed_out(const SessionEnd& end, Batch batch) {
 }
 
 void Repetition::settle_stalled(const SessionEnd& end, Batch batch) {
-  if (end.results == 0) {
+  if (!progressed()) {
     settle_unreported(
         batch,
         "the runner was silent for " + timeout_text() + " before its first check and was killed",
@@ -431,8 +437,7 @@ void Repetition::fail_runner(const std::string& fault, const SessionEnd& end) {
   observer_.runner_failed(fault);
 }
 
-void Repetition::unlisted(std::string_view name) {
-  std::string fault = "the runner ran " + std::string(name) + ", which its listing does not hold";
+void Repetition::runner_fault_in_session(std::string fault) {
   if (std::find(session_faults_.begin(), session_faults_.end(), fault) == session_faults_.end()) {
     session_faults_.push_back(std::move(fault));
   }

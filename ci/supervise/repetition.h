@@ -79,9 +79,13 @@ class Repetition : private SessionListener {
 
   void record_end(ProcessRecord& process, const SessionEnd& end) const;
   void fail_runner(const std::string& fault, const SessionEnd& end);
-  // A name the runner reported that the listing lacks: the runner is at fault, and no record of
-  // a listed check is touched.
-  void unlisted(std::string_view name);
+  // What the runner did wrong in the current session (a name the listing lacks, a check reported
+  // twice), once each: the runner process is at fault once its record exists, and no record of a
+  // listed check is touched.
+  void runner_fault_in_session(std::string fault);
+  // Whether the current session gave any check its record: a session that gave none and ends
+  // without a check to blame is not run again, since it would end the same way.
+  bool progressed() const { return records_.checks.size() > first_record_; }
   bool settle_unreported(Batch batch, const std::string& why, Clock::time_point ended,
                          const std::string& stderr_text);
   std::string keep_fault_reports(std::string_view stderr_text);
