@@ -49,6 +49,10 @@ PlannedRun plan_run(const CiOptions& options, const EngineEnvironment& engine,
   const RunDeadline deadline = run_deadline(engine.test_timeout, started);
   if (!deadline.error.empty()) return {std::nullopt, deadline.error};
 
+  // As `--junit ''` is refused at once, so is an engine's empty path, rather than at the end.
+  if (engine.xml_output_file && engine.xml_output_file->empty() && !options.junit) {
+    return {std::nullopt, "XML_OUTPUT_FILE is empty, should be the JUnit document's path"};
+  }
   RunPlan plan;
   plan.junit = options.junit ? options.junit : engine.xml_output_file;
   place_visual_reports(options, engine, plan);

@@ -75,6 +75,7 @@ TEST(RunPlan, WrongEngineValuesAreErrors) {
       {{{"TEST_TIMEOUT", "soon"}},
        "TEST_TIMEOUT is `soon`, should be a positive number of seconds"},
       {{{"TEST_TOTAL_SHARDS", "2"}}, "TEST_SHARD_INDEX is not set but TEST_TOTAL_SHARDS is"},
+      {{{"XML_OUTPUT_FILE", ""}}, "XML_OUTPUT_FILE is empty, should be the JUnit document's path"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(plan_run(options_of({"--", "./r"}), engine_of(c.variables), kStart, 7).error,
