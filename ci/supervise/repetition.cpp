@@ -283,14 +283,20 @@ void Repetition::settle_could_not_start(const SessionEnd& end, Batch batch) {
 void Repetition::blame(std::string_view culprit, const std::string& message, const SessionEnd& end,
                        Batch batch) {
   const std::optional<std::size_t> id = listed(culprit);
-  if (!id) {
+  // A thread of a check that had finished may end the runner later: that check's result is taken
+  // back. A check whose record came from an earlier process, or a name the listing lacks, has no
+  // record here to take: the runner, which ran what it was not asked for, is at fault.
+  CheckRecord* earlier = reported_here(culprit);
+  if (!id || (progress_[*id].done && earlier == nullptr)) {
     fail_runner("the runner ended (" + describe(end.exit) + ") in " + std::string(culprit) +
-                    ", which its listing does not hold",
+                    (id ? ", which it was not asked to run" : ", which its listing does not hold"),
                 end);
+    if (!progressed()) {
+      settle_unreported(batch, "the runner ended (" + describe(end.exit) + ") before running it",
+                        end.ended, end.stderr_text);
+      return;
+    }
   } else {
-    // A thread of a check that had finished may end the runner later: that check's result is
-    // taken back.
-    CheckRecord* earlier = reported_here(culprit);
     CheckRecord& record =
         earlier != nullptr ? *earlier : add(*id, CheckOutcome::Crashed, end.ended);
     record.outcome = CheckOutcome::Crashed;
