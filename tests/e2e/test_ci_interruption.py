@@ -150,6 +150,10 @@ def fill(pipe_read_end):
         os.close(fd)
 
 
+# ThreadSanitizer holds a signal back until the thread reaches a call it knows may block; an open
+# of a FIFO or a write to a full pipe is none, so under it the signal waits with the write.
+@unittest.skipIf(os.environ.get("VELK_SANITIZE") == "thread",
+                 "ThreadSanitizer defers signals during a blocked write")
 class BlockedWrites(E2ETestCase):
     """A signal ends velk-ci also while a report write waits for a reader that never comes; it
     gives the write a few seconds first, for a reader that is merely slow."""
