@@ -30,7 +30,7 @@ GuardState& state() {
 
 [[noreturn]] void end_run(std::string_view how) {
   if (CaptureBuffer* buffer = thread_capture()) {
-    static_cast<void>(write_fully(1, buffer->final_view()));
+    static_cast<void>(write_fully(1, buffer->final_view_when_locked()));
   }
   std::vector<std::string_view> running;
   {

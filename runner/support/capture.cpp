@@ -121,6 +121,11 @@ std::string_view CaptureBuffer::final_view() noexcept {
   return bytes_;
 }
 
+std::string_view CaptureBuffer::final_view_when_locked() {
+  mutex_.lock();  // never unlocked, as in final_view: the process ends
+  return bytes_;
+}
+
 void install_output_routing() {
   static const bool installed = [] {
     std::fflush(stdout);

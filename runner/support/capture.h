@@ -26,6 +26,10 @@ class CaptureBuffer {
   // that a crashed thread may hold. The buffer is locked for good when that succeeds, so nothing
   // changes it while the caller writes the view out.
   std::string_view final_view() noexcept;
+  // The same for a thread that ends the process by exit(), where no crashed thread holds the lock:
+  // it is waited for, since the controlling thread may be taking the buffer of a check that has
+  // finished while a thread the check left behind exits.
+  std::string_view final_view_when_locked();
 
   // A copy of the bytes so far, for a report made while the check may still be writing; nothing
   // when the buffer is locked right now (its writer may hold it for as long as it hangs).
