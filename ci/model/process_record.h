@@ -19,7 +19,7 @@ enum class ProcessEnd {
 // A runner process the supervisor started, for writers that draw a timeline.
 struct ProcessRecord {
   unsigned index = 0;
-  std::size_t checks_asked = 0;  // names passed with --exact
+  std::size_t checks_asked = 0;  // names handed over (or the whole selection)
   Clock::time_point started;
   Clock::time_point ended;
   ProcessEnd end = ProcessEnd::Finished;

@@ -16,7 +16,7 @@ class RunnerLauncher;
 struct SupervisorSettings {
   std::string suite;                     // the runner executable's file name
   Shard shard;                           // which shard of the listing `checks` are
-  std::vector<std::string> run_command;  // the runner and its run arguments, before the names
+  std::vector<std::string> run_command;  // the runner and its run arguments
   std::vector<std::string> env;          // laid over the environment of every runner process
   std::optional<Clock::duration> timeout;
   // When the run must stop on its own (the test engine's limit less a margin), and how the
