@@ -13,3 +13,21 @@ function(velk_unit_tests name)
                        PROPERTIES ENVIRONMENT "VELK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                                   LABELS unit TIMEOUT 120)
 endfunction()
+
+# velk_self_checks(NAME SOURCES ... LIBS ...): one executable of velk's own checks (VELK_CHECK,
+# VELK_CHECK_CASES, velk::expect_*), for the modules that do not run checks themselves: report
+# writers and their text, the command line, the terminal, velk-ci's readers, model and reports.
+# The runner that runs them is built from this tree, so the core that runs checks keeps its
+# GoogleTest tests (velk_unit_tests): there velk cannot be its own judge. Each check becomes a CTest
+# test labelled `unit` through velk_discover_checks, with the same timeout as the GoogleTest ones.
+function(velk_self_checks name)
+  if(NOT VELK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/runner/entry/declared_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velk_entry)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  velk_discover_checks(TARGET ${name} TIMEOUT 120)
+endfunction()

@@ -1,67 +1,67 @@
 #include "runner/cli/number_rule.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
+#include <cstdint>
 #include <variant>
 
 namespace velk {
 namespace {
 
+using NumberRead = std::variant<std::uint64_t, NumberError>;
+
 struct ReadCase {
+  const char* name;
   const char* text;
-  std::variant<std::uint64_t, NumberError> expected;
+  NumberRead expected;
 };
 
 // Texts and what read_number makes of them.
 const ReadCase kCases[] = {
-    {"4", std::uint64_t{4}},
-    {"+4", std::uint64_t{4}},
-    {"0", std::uint64_t{0}},
-    {"000", std::uint64_t{0}},
-    {"007", std::uint64_t{7}},
-    {"18446744073709551615", std::uint64_t{18446744073709551615u}},
-    {"", NumberError::Empty},
-    {"+", NumberError::InvalidDigit},
-    {"-", NumberError::InvalidDigit},
-    {"-1", NumberError::InvalidDigit},
-    {"++1", NumberError::InvalidDigit},
-    {" 1", NumberError::InvalidDigit},
-    {"1 ", NumberError::InvalidDigit},
-    {"1a", NumberError::InvalidDigit},
-    {"１", NumberError::InvalidDigit},  // a full-width digit is no ASCII digit
-    {"18446744073709551616", NumberError::TooLarge},
-    {"99999999999999999999999", NumberError::TooLarge},
+    {"digit", "4", std::uint64_t{4}},
+    {"plus", "+4", std::uint64_t{4}},
+    {"zero", "0", std::uint64_t{0}},
+    {"zeros", "000", std::uint64_t{0}},
+    {"leading_zeros", "007", std::uint64_t{7}},
+    {"largest", "18446744073709551615", std::uint64_t{18446744073709551615u}},
+    {"empty", "", NumberError::Empty},
+    {"plus_alone", "+", NumberError::InvalidDigit},
+    {"minus_alone", "-", NumberError::InvalidDigit},
+    {"negative", "-1", NumberError::InvalidDigit},
+    {"two_pluses", "++1", NumberError::InvalidDigit},
+    {"leading_space", " 1", NumberError::InvalidDigit},
+    {"trailing_space", "1 ", NumberError::InvalidDigit},
+    {"letter", "1a", NumberError::InvalidDigit},
+    {"full_width_digit", "１", NumberError::InvalidDigit},  // no ASCII digit
+    {"one_past_largest", "18446744073709551616", NumberError::TooLarge},
+    {"far_too_large", "99999999999999999999999", NumberError::TooLarge},
     // Read left to right: the overflow comes before the bad character.
-    {"99999999999999999999x", NumberError::TooLarge},
-    {"x99999999999999999999", NumberError::InvalidDigit},
+    {"overflow_then_letter", "99999999999999999999x", NumberError::TooLarge},
+    {"letter_then_overflow", "x99999999999999999999", NumberError::InvalidDigit},
 };
 
-TEST(NumberRuleTest, ReadsDigitsWithOptionalPlusAndReportsTheFirstProblem) {
-  for (const ReadCase& c : kCases) {
-    EXPECT_EQ(read_number(c.text), c.expected) << "text: \"" << c.text << "\"";
-  }
+VELK_CHECK_CASES("cli::number_rule::read_number", kCases,
+                 [](const ReadCase& c) { assert_true(read_number(c.text) == c.expected); });
+
+// Digits alone read the same, but refuse a sign.
+VELK_CHECK_CASES("cli::number_rule::read_digits", kCases, [](const ReadCase& c) {
+  const NumberRead expected = c.text[0] == '+' ? NumberError::InvalidDigit : c.expected;
+  assert_true(read_digits(c.text) == expected);
+});
+
+VELK_CHECK("cli::number_rule::read_digits_honours_a_maximum") {
+  assert_true(read_digits("1000001", 1000000) == NumberRead(NumberError::TooLarge));
 }
 
-TEST(NumberRuleTest, DigitsAloneReadTheSameButRefuseASign) {
-  for (const ReadCase& c : kCases) {
-    const std::variant<std::uint64_t, NumberError> expected =
-        c.text[0] == '+' ? NumberError::InvalidDigit : c.expected;
-    EXPECT_EQ(read_digits(c.text), expected) << "text: \"" << c.text << "\"";
-  }
-  EXPECT_EQ(read_digits("1000001", 1000000),
-            (std::variant<std::uint64_t, NumberError>(NumberError::TooLarge)));
+VELK_CHECK("cli::number_rule::read_number_honours_a_smaller_maximum") {
+  assert_true(read_number("255", 255) == NumberRead(255u));
+  assert_true(read_number("256", 255) == NumberRead(NumberError::TooLarge));
 }
 
-TEST(NumberRuleTest, HonoursASmallerMaximum) {
-  EXPECT_EQ(read_number("255", 255), (std::variant<std::uint64_t, NumberError>(255u)));
-  EXPECT_EQ(read_number("256", 255),
-            (std::variant<std::uint64_t, NumberError>(NumberError::TooLarge)));
-}
-
-TEST(NumberRuleTest, ReasonTexts) {
-  EXPECT_EQ(number_error_reason(NumberError::Empty), "cannot parse integer from empty string");
-  EXPECT_EQ(number_error_reason(NumberError::InvalidDigit), "invalid digit found in string");
-  EXPECT_EQ(number_error_reason(NumberError::TooLarge), "number too large to fit in target type");
+VELK_CHECK("cli::number_rule::reason_texts") {
+  expect_eq(number_error_reason(NumberError::Empty), "cannot parse integer from empty string");
+  expect_eq(number_error_reason(NumberError::InvalidDigit), "invalid digit found in string");
+  expect_eq(number_error_reason(NumberError::TooLarge), "number too large to fit in target type");
 }
 
 }  // namespace
