@@ -4,15 +4,11 @@
 #                 lets threads a check starts join its output capture
 #   velk::main    velk::runner plus a `main` that runs every declared check
 #   velk::ci      the velk-ci supervisor (when built: VELK_BUILD_CI)
-# An installed prefix holds include/velk/ (velk.h, registry.h, the rest under velk/detail/), two archives, the
-# velk-ci executable and the CMake files, all found relative to each other: the prefix can be
-# moved or copied to another machine.
+# An installed prefix holds include/velk/ (the public headers, copied from this tree's include/velk/,
+# internals under velk/detail/), two archives, the velk-ci executable and the CMake files, all
+# found relative to each other: the prefix can be moved or copied to another machine.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-include(${CMAKE_CURRENT_LIST_DIR}/VelkPublicHeaders.cmake)
-
-set(VELK_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/velk_include)
-velk_stage_public_headers(${VELK_PUBLIC_INCLUDE_DIR})
 
 # The runner's libraries are kept apart inside this tree (one per concern) but reach users as one
 # archive, so that a user links one target and the package exports nothing internal. Its objects
@@ -68,7 +64,7 @@ if(VELK_LIBBACKTRACE)
 endif()
 
 target_include_directories(velk_runner INTERFACE
-  $<BUILD_INTERFACE:${VELK_PUBLIC_INCLUDE_DIR}>
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_compile_features(velk_runner INTERFACE cxx_std_20)
 target_link_libraries(velk_runner INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
@@ -85,7 +81,7 @@ add_library(velk::main ALIAS velk_main)
 
 set(VELK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
 
-install(DIRECTORY ${VELK_PUBLIC_INCLUDE_DIR}/velk DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/velk DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS velk_runner velk_main EXPORT velkTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSES/libbacktrace.txt

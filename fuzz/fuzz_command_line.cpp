@@ -15,9 +15,9 @@
 #include "runner/cli/command_line.h"
 #include "runner/cli/environment_settings.h"
 #include "runner/cli/usage_text.h"
-#include "runner/support/abort.h"
-#include "runner/support/capture.h"
-#include "runner/support/utf8.h"
+#include "runner/faults/abort.h"
+#include "runner/faults/capture.h"
+#include "text/utf8.h"
 
 namespace {
 

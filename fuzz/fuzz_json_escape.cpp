@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/report/json_escape.h"
+#include "text/json_escape.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <variant>
 
-#include "ci/protocol/abort_message.h"
-#include "ci/protocol/crash_notice.h"
-#include "ci/protocol/hang_answer.h"
-#include "ci/protocol/listing.h"
-#include "ci/protocol/runner_event.h"
-#include "runner/report/json_event_names.h"
-#include "runner/report/json_line.h"
-#include "runner/support/utf8.h"
+#include "protocol/abort_message.h"
+#include "protocol/crash_notice.h"
+#include "protocol/hang_answer.h"
+#include "protocol/json_event_names.h"
+#include "protocol/json_line.h"
+#include "protocol/listing.h"
+#include "protocol/runner_event.h"
+#include "text/utf8.h"
 
 namespace {
 

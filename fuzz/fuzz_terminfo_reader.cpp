@@ -7,12 +7,12 @@
 #include <string_view>
 #include <variant>
 
-#include "runner/support/output_stream.h"
-#include "runner/support/utf8.h"
 #include "runner/term/capability_names.h"
 #include "runner/term/color_terminal.h"
 #include "runner/term/parameterized_string.h"
 #include "runner/term/terminfo_reader.h"
+#include "text/output_stream.h"
+#include "text/utf8.h"
 
 namespace {
 

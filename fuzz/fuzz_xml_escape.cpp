@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "runner/report/xml_escape.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
+#include "text/xml_escape.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "ci/supervise/interruption.h"
 #include "ci/supervise/listing_outcome.h"
 #include "ci/supervise/run_plan.h"
-#include "runner/report/float_text.h"
-#include "runner/support/environment.h"
+#include "text/environment.h"
+#include "text/float_text.h"
 
 namespace velk::ci {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <variant>
 
-#include "runner/cli/long_option.h"
-#include "runner/cli/number_rule.h"
+#include "text/long_option.h"
+#include "text/number_rule.h"
 
 namespace velk::ci {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ci/report/check_tally.h"
 #include "ci/report/runner_faults.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk::ci {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "ci/protocol/abort_message.h"
 #include "ci/report/check_tally.h"
 #include "ci/report/runner_faults.h"
-#include "runner/report/junit_names.h"
-#include "runner/report/xml_escape.h"
+#include "protocol/abort_message.h"
+#include "text/check_scopes.h"
+#include "text/xml_escape.h"
 
 namespace velk::ci {
 namespace {

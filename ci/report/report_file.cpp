@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "ci/supervise/interruption.h"
-#include "runner/platform/fd_write.h"
+#include "text/fd_write.h"
 
 namespace velk::ci {
 namespace {

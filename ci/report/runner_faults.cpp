@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "runner/report/xml_escape.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
+#include "text/xml_escape.h"
 
 namespace velk::ci {
 namespace {

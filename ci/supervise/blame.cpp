@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ci/protocol/crash_notice.h"
+#include "protocol/crash_notice.h"
 
 namespace velk::ci {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "ci/supervise/child_watch.h"
-#include "runner/cli/supervisor_channels.h"
+#include "protocol/supervisor_channels.h"
 
 extern char** environ;
 

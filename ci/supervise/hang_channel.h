@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ci/protocol/hang_answer.h"
+#include "protocol/hang_answer.h"
 
 namespace velk::ci {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ci/protocol/listing.h"
+#include "protocol/listing.h"
 
 namespace velk::ci {
 

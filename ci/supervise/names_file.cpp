@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runner/cli/supervisor_channels.h"
+#include "protocol/supervisor_channels.h"
 
 namespace velk::ci {
 namespace {

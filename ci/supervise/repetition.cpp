@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "ci/protocol/abort_message.h"
-#include "ci/protocol/fault_reports.h"
 #include "ci/supervise/interruption.h"
-#include "runner/report/float_text.h"
+#include "protocol/abort_message.h"
+#include "protocol/fault_reports.h"
+#include "text/float_text.h"
 
 namespace velk::ci {
 

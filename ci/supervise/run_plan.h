@@ -7,9 +7,9 @@
 
 #include "ci/options/ci_options.h"
 #include "ci/options/engine_environment.h"
-#include "ci/protocol/listing.h"
 #include "ci/supervise/runner_launcher.h"
 #include "ci/supervise/supervisor.h"
+#include "protocol/listing.h"
 
 namespace velk::ci {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ci/protocol/listing.h"
 #include "ci/supervise/child_process.h"
 #include "ci/supervise/runner_session.h"
+#include "protocol/listing.h"
 
 namespace velk::ci {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "ci/protocol/event_lines.h"
 #include "ci/supervise/bounded_text.h"
 #include "ci/supervise/interruption.h"
 #include "ci/supervise/names_file.h"
-#include "runner/support/exit_status.h"
+#include "protocol/event_lines.h"
+#include "protocol/exit_status.h"
 
 namespace velk::ci {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ci/model/check_record.h"
-#include "ci/protocol/hang_answer.h"
-#include "ci/protocol/runner_event.h"
 #include "ci/supervise/child_process.h"
+#include "protocol/hang_answer.h"
+#include "protocol/runner_event.h"
 
 namespace velk::ci {
 

@@ -1,6 +1,6 @@
 #include "ci/supervise/runner_verdict.h"
 
-#include "runner/support/exit_status.h"
+#include "protocol/exit_status.h"
 
 namespace velk::ci {
 

@@ -7,7 +7,7 @@
 
 #include "ci/model/run_observer.h"
 #include "ci/model/run_records.h"
-#include "ci/protocol/listing.h"
+#include "protocol/listing.h"
 
 namespace velk::ci {
 

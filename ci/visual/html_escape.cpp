@@ -1,6 +1,6 @@
 #include "ci/visual/html_escape.h"
 
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk::visual {
 namespace {

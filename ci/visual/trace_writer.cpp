@@ -5,8 +5,8 @@
 #include "ci/visual/lanes.h"
 #include "ci/visual/number_text.h"
 #include "ci/visual/run_facts.h"
-#include "runner/report/json_escape.h"
-#include "runner/support/utf8.h"
+#include "text/json_escape.h"
+#include "text/utf8.h"
 
 namespace velk::visual {
 namespace {

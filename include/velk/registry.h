@@ -14,5 +14,5 @@
 
 #include <velk/velk.h>
 
-#include "runner/entry/run_registry.h"
-#include "runner/registry/check_registry.h"
+#include "velk/check_registry.h"
+#include "velk/run_registry.h"

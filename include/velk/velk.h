@@ -14,11 +14,11 @@
 // <string_view>), so that a translation unit of checks compiles about as fast as its own code.
 // Values are formatted, and failures reported, by the library.
 
-#include "runner/entry/run_declared_checks.h"
-#include "runner/registry/declare.h"
-#include "runner/support/assertions.h"
-#include "runner/support/check_abort.h"
-#include "runner/support/exceptions.h"
-#include "runner/support/expectations.h"
-#include "runner/support/failure_context.h"
-#include "runner/support/skip.h"
+#include "velk/assertions.h"
+#include "velk/declare.h"
+#include "velk/detail/check_abort.h"
+#include "velk/exceptions.h"
+#include "velk/expectations.h"
+#include "velk/failure_context.h"
+#include "velk/run_declared_checks.h"
+#include "velk/skip.h"

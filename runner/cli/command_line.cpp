@@ -5,13 +5,13 @@
 #include <string_view>
 #include <variant>
 
+#include "protocol/supervisor_channels.h"
 #include "runner/cli/command_line_scan.h"
 #include "runner/cli/environment_settings.h"
-#include "runner/cli/number_rule.h"
 #include "runner/cli/option_table.h"
-#include "runner/cli/supervisor_channels.h"
 #include "runner/cli/usage_text.h"
-#include "runner/support/abort.h"
+#include "runner/faults/abort.h"
+#include "text/number_rule.h"
 
 namespace velk {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "runner/options/run_options.h"
-#include "runner/support/environment.h"
-#include "runner/support/output_stream.h"
+#include "text/environment.h"
+#include "text/output_stream.h"
 
 namespace velk {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runner/cli/long_option.h"
+#include "text/long_option.h"
 
 namespace velk {
 namespace {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "runner/cli/number_rule.h"
-#include "runner/support/abort.h"
+#include "runner/faults/abort.h"
+#include "text/number_rule.h"
 
 namespace velk {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "runner/options/run_options.h"
-#include "runner/support/environment.h"
+#include "text/environment.h"
 
 namespace velk {
 

@@ -40,7 +40,7 @@ struct AttributeEntry {
 };
 
 // How checks are declared in this project: the registration calls of
-// runner/registry/check_registry.h.
+// include/velk/check_registry.h.
 constexpr std::array<AttributeEntry, 4> kAttributes{{
     {"velk::check(\"path::name\", function)",
      "Registers the function as a check to run; it takes no arguments."},

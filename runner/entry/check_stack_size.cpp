@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "runner/cli/number_rule.h"
-#include "runner/support/abort.h"
+#include "runner/faults/abort.h"
+#include "text/number_rule.h"
 
 namespace velk {
 namespace {

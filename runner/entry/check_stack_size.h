@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "runner/support/environment.h"
+#include "text/environment.h"
 
 namespace velk {
 

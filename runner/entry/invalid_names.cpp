@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runner/registry/registry_view.h"
+#include "velk/detail/registry_view.h"
 
 namespace velk {
 

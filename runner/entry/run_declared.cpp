@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "runner/entry/run_registry.h"
+#include "protocol/exit_status.h"
 #include "runner/registry/case_tables.h"
-#include "runner/support/exit_status.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
+#include "velk/run_registry.h"
 
 namespace velk {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/entry/run_declared_checks.h"
-#include "runner/registry/declared_checks.h"
+#include "velk/detail/declared_checks.h"
+#include "velk/run_declared_checks.h"
 
 namespace velk {
 

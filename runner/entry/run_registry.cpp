@@ -1,4 +1,4 @@
-#include "runner/entry/run_registry.h"
+#include "velk/run_registry.h"
 
 #include <unistd.h>
 
@@ -9,25 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "protocol/exit_status.h"
 #include "runner/cli/command_line.h"
 #include "runner/cli/environment_settings.h"
 #include "runner/entry/check_stack_size.h"
 #include "runner/entry/invalid_names.h"
 #include "runner/entry/writer_choice.h"
+#include "runner/faults/abort.h"
+#include "runner/faults/capture.h"
+#include "runner/faults/check_context.h"
+#include "runner/faults/crash_report.h"
+#include "runner/faults/forked_child.h"
+#include "runner/faults/late_faults.h"
 #include "runner/platform/crash_stack.h"
 #include "runner/platform/thread_name.h"
 #include "runner/report/logging_report_writer.h"
 #include "runner/report/run_log.h"
 #include "runner/run/run_checks.h"
 #include "runner/run/thread_count.h"
-#include "runner/support/abort.h"
-#include "runner/support/capture.h"
-#include "runner/support/check_context.h"
-#include "runner/support/crash_report.h"
-#include "runner/support/exit_status.h"
-#include "runner/support/forked_child.h"
-#include "runner/support/late_faults.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runner/cli/supervisor_channels.h"
+#include "protocol/supervisor_channels.h"
 #include "runner/report/json_report_writer.h"
 #include "runner/report/junit_report_writer.h"
 #include "runner/report/pretty_report_writer.h"

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "runner/options/run_options.h"
-#include "runner/registry/registry_view.h"
 #include "runner/report/console_output.h"
 #include "runner/run/report_writer.h"
-#include "runner/support/environment.h"
-#include "runner/support/output_stream.h"
 #include "runner/term/color_terminal.h"
+#include "text/environment.h"
+#include "text/output_stream.h"
+#include "velk/detail/registry_view.h"
 
 namespace velk {
 

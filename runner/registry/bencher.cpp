@@ -1,4 +1,4 @@
-#include "runner/registry/bencher.h"
+#include "velk/bencher.h"
 
 #include <algorithm>
 #include <chrono>

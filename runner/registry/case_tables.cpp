@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "runner/registry/body_outcome.h"
-#include "runner/registry/check_registry.h"
-#include "runner/registry/kept_storage.h"
+#include "velk/check_registry.h"
+#include "velk/detail/kept_storage.h"
 
 // The linker defines these around the `velk_tables` section (declare.h); weak and hidden as the
 // bounds of `velk_checks` are (declared_checks.cpp).

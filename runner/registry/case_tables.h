@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/registry/case_table.h"
-#include "runner/registry/declared_check.h"
+#include "velk/detail/case_table.h"
+#include "velk/detail/declared_check.h"
 
 namespace velk {
 

@@ -1,4 +1,4 @@
-#include "runner/registry/check_registry.h"
+#include "velk/check_registry.h"
 
 namespace velk {
 

@@ -1,12 +1,12 @@
-#include "runner/registry/declared_check.h"
+#include "velk/detail/declared_check.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "runner/registry/body_outcome.h"
-#include "runner/registry/check_registry.h"
-#include "runner/registry/declared_checks.h"
+#include "velk/check_registry.h"
+#include "velk/detail/declared_checks.h"
 
 namespace velk {
 

@@ -1,4 +1,4 @@
-#include "runner/registry/declared_checks.h"
+#include "velk/detail/declared_checks.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

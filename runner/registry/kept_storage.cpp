@@ -1,4 +1,4 @@
-#include "runner/registry/kept_storage.h"
+#include "velk/detail/kept_storage.h"
 
 #include <mutex>
 #include <string>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/registry/test_descriptor.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

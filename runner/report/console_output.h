@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "runner/support/output_stream.h"
 #include "runner/term/color_terminal.h"
 #include "runner/term/term_color.h"
+#include "text/output_stream.h"
 
 namespace velk {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "runner/report/json_event_names.h"
-#include "runner/report/json_line.h"
+#include "protocol/json_event_names.h"
+#include "protocol/json_line.h"
 
 namespace velk {
 namespace {

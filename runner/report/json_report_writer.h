@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runner/run/report_writer.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
 
 namespace velk {
 

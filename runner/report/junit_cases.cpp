@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runner/report/float_text.h"
+#include "text/float_text.h"
 
 namespace velk {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/registry/test_descriptor.h"
 #include "runner/run/outcome.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "runner/report/float_text.h"
 #include "runner/report/junit_names.h"
-#include "runner/report/xml_escape.h"
+#include "text/float_text.h"
+#include "text/xml_escape.h"
 
 namespace velk {
 namespace {

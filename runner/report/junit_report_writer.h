@@ -8,7 +8,7 @@
 
 #include "runner/report/junit_cases.h"
 #include "runner/run/report_writer.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
 
 namespace velk {
 

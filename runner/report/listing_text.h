@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/registry/test_descriptor.h"
 #include "runner/run/outcome.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk {
 namespace {

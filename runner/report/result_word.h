@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "runner/registry/test_descriptor.h"
 #include "runner/run/outcome.h"
 #include "runner/term/term_color.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "runner/report/run_log_line.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
 
 namespace velk {
 

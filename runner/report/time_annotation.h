@@ -5,8 +5,8 @@
 #include <string>
 
 #include "runner/options/run_options.h"
-#include "runner/registry/test_descriptor.h"
 #include "runner/term/term_color.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

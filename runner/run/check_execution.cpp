@@ -4,13 +4,13 @@
 
 #include <new>
 
-#include "runner/registry/kept_storage.h"
+#include "protocol/exit_status.h"
+#include "runner/faults/abort.h"
+#include "runner/faults/forced_unwind.h"
+#include "runner/faults/forked_child.h"
+#include "runner/faults/skip_request.h"
 #include "runner/run/classify_outcome.h"
-#include "runner/support/abort.h"
-#include "runner/support/exit_status.h"
-#include "runner/support/forced_unwind.h"
-#include "runner/support/forked_child.h"
-#include "runner/support/skip_request.h"
+#include "velk/detail/kept_storage.h"
 
 namespace velk {
 namespace {

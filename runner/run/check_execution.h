@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "runner/faults/check_context.h"
 #include "runner/options/run_options.h"
-#include "runner/registry/registry_view.h"
 #include "runner/run/outcome.h"
-#include "runner/support/check_context.h"
+#include "velk/detail/registry_view.h"
 
 namespace velk {
 

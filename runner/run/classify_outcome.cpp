@@ -1,8 +1,8 @@
 #include "runner/run/classify_outcome.h"
 
+#include "runner/assertions/expectation_text.h"
 #include "runner/run/time_limit_for.h"
-#include "runner/support/expectation_text.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "runner/faults/abort.h"
 #include "runner/options/run_options.h"
-#include "runner/registry/test_descriptor.h"
 #include "runner/run/outcome.h"
-#include "runner/support/abort.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

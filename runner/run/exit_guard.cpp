@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "runner/platform/fd_write.h"
-#include "runner/support/capture.h"
-#include "runner/support/check_context.h"
-#include "runner/support/exit_status.h"
-#include "runner/support/forked_child.h"
+#include "protocol/exit_status.h"
+#include "runner/faults/capture.h"
+#include "runner/faults/check_context.h"
+#include "runner/faults/forked_child.h"
+#include "text/fd_write.h"
 
 namespace velk {
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "runner/faults/backtrace.h"
 #include "runner/platform/stack_sample.h"
-#include "runner/support/backtrace.h"
-#include "runner/support/environment.h"
+#include "text/environment.h"
 
 namespace velk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runner/support/check_context.h"
+#include "runner/faults/check_context.h"
 
 namespace velk {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/registry/bench_samples.h"
-#include "runner/registry/test_descriptor.h"
-#include "runner/support/late_faults.h"
+#include "runner/faults/late_faults.h"
+#include "velk/detail/bench_samples.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

@@ -10,6 +10,10 @@
 #include <optional>
 #include <utility>
 
+#include "runner/faults/abort.h"
+#include "runner/faults/check_context.h"
+#include "runner/faults/forced_unwind.h"
+#include "runner/faults/late_faults.h"
 #include "runner/platform/completion_queue.h"
 #include "runner/platform/thread_name.h"
 #include "runner/platform/wake_word.h"
@@ -19,11 +23,7 @@
 #include "runner/run/run_counters_update.h"
 #include "runner/run/selection.h"
 #include "runner/run/shuffle.h"
-#include "runner/support/abort.h"
-#include "runner/support/check_context.h"
-#include "runner/support/forced_unwind.h"
-#include "runner/support/late_faults.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
 
 // The life of a check through the scheduler, and who owns what on the way. The controlling thread
 // (the one that called run_checks) owns everything here unless said otherwise.

@@ -5,8 +5,8 @@
 
 #include "runner/options/run_options.h"
 #include "runner/platform/check_thread.h"
-#include "runner/registry/registry_view.h"
 #include "runner/run/report_writer.h"
+#include "velk/detail/registry_view.h"
 
 namespace velk {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/options/run_options.h"
-#include "runner/registry/registry_view.h"
+#include "velk/detail/registry_view.h"
 
 namespace velk {
 

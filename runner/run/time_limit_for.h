@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "runner/options/run_options.h"
-#include "runner/registry/test_descriptor.h"
+#include "velk/detail/test_descriptor.h"
 
 namespace velk {
 

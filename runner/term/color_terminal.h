@@ -5,11 +5,11 @@
 #include <span>
 #include <string_view>
 
-#include "runner/support/environment.h"
-#include "runner/support/output_stream.h"
 #include "runner/term/parameterized_string.h"
 #include "runner/term/term_color.h"
 #include "runner/term/terminal_capabilities.h"
+#include "text/environment.h"
+#include "text/output_stream.h"
 
 namespace velk {
 

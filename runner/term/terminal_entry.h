@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "runner/support/environment.h"
 #include "runner/term/terminal_capabilities.h"
 #include "runner/term/terminfo_search.h"
+#include "text/environment.h"
 
 namespace velk {
 

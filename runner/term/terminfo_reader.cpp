@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "runner/support/utf8.h"
 #include "runner/term/capability_names.h"
+#include "text/utf8.h"
 
 namespace velk {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/platform/password_home.h"
-#include "runner/support/environment.h"
+#include "text/environment.h"
 
 namespace velk {
 

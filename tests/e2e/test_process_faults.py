@@ -204,7 +204,7 @@ class BacktraceSetting(E2ETestCase):
                 # function is the lambda's call operator) at the assertion's line, and nothing
                 # of the fault report above or of the runner below.
                 self.assertTrue(frames[0].name.startswith("velk::abort("), backtrace)
-                self.assertTrue(frames[0].at.startswith("runner/support/abort.cpp:"), backtrace)
+                self.assertTrue(frames[0].at.startswith("runner/faults/abort.cpp:"), backtrace)
                 self.assertTrue(any("velk::assert_eq<int, int>" in f.name for f in frames),
                                 backtrace)
                 self.assertIn("operator()", frames[-1].name, backtrace)
@@ -226,7 +226,8 @@ class BacktraceSetting(E2ETestCase):
             self.assertNotEqual(frame.name, "<unknown>", backtrace)
         for frame in frames:
             if frame.name.startswith("velk::"):
-                self.assertRegex(frame.at, r"^runner/[a-z_/]+\.(cpp|h):\d+$", backtrace)
+                self.assertRegex(frame.at, r"^(runner|include/velk|text|protocol)/[a-z_/]+\.(cpp|h):\d+$",
+                                 backtrace)
 
     def test_the_smallest_check_stack_still_gets_its_backtrace(self):
         # Looking lines up in the debug information takes more stack than such a thread has.

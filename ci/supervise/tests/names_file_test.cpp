@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/cli/supervisor_channels.h"
+#include "protocol/supervisor_channels.h"
 
 namespace velk::ci {
 namespace {

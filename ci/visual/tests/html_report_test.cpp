@@ -9,7 +9,7 @@
 
 #include "ci/visual/slowest_chart.h"
 #include "ci/visual/tests/sample_runs.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk::visual {
 namespace {

@@ -31,8 +31,8 @@
 
 #include "crates/velk-models/include/velk_models/registry.h"
 #include "crates/velk-models/include/velk_models/siglip_vision_config.h"
-#include "runner/registry/check_registry.h"
-#include "runner/support/assertions.h"
+#include "velk/assertions.h"
+#include "velk/check_registry.h"
 
 namespace velk_models {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "crates/velk-models/include/velk_models/siglip_vision_config.h"
-#include "runner/support/abort.h"
-#include "runner/support/capture.h"
+#include "runner/faults/abort.h"
+#include "runner/faults/capture.h"
 
 namespace velk_models {
   namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "runner/support/abort.h"
+#include "runner/faults/abort.h"
 
 namespace velk {
 namespace {

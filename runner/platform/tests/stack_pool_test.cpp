@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "runner/faults/crash_report.h"
+#include "runner/faults/tests/exhaust_stack.h"
 #include "runner/platform/check_thread.h"
 #include "runner/platform/thread_name.h"
-#include "runner/support/crash_report.h"
-#include "runner/support/tests/exhaust_stack.h"
 
 namespace velk {
 namespace {

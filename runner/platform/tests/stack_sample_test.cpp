@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "runner/support/backtrace.h"
+#include "runner/faults/backtrace.h"
 
 namespace velk {
 namespace {

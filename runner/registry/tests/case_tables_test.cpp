@@ -1,6 +1,6 @@
 #include "runner/registry/case_tables.h"
 
-#include "runner/registry/check_registry.h"
+#include "velk/check_registry.h"
 
 #include <gtest/gtest.h>
 

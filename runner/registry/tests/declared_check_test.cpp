@@ -1,11 +1,11 @@
-#include "runner/registry/declared_check.h"
+#include "velk/detail/declared_check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "runner/registry/declared_checks.h"
+#include "velk/detail/declared_checks.h"
 
 namespace velk {
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/registry/fixture_body.h"
+#include "velk/detail/fixture_body.h"
 
 #include <gtest/gtest.h>
 

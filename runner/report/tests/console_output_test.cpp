@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/report/tests/writer_test_support.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
 
 namespace velk {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/registry/kept_storage.h"
-#include "runner/report/json_escape.h"
-#include "runner/report/json_line.h"
-#include "runner/support/output_stream.h"
-#include "runner/support/utf8.h"
+#include "protocol/json_line.h"
+#include "text/json_escape.h"
+#include "text/output_stream.h"
+#include "text/utf8.h"
+#include "velk/detail/kept_storage.h"
 
 namespace velk {
 namespace {

@@ -1,4 +1,5 @@
 #include "runner/report/junit_names.h"
+#include "text/check_scopes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "runner/registry/kept_storage.h"
-#include "runner/report/xml_escape.h"
 #include "runner/run/run_counters_update.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
+#include "text/xml_escape.h"
+#include "velk/detail/kept_storage.h"
 
 namespace velk {
 namespace {

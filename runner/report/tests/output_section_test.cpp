@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runner/report/tests/writer_test_support.h"
-#include "runner/support/utf8.h"
+#include "text/utf8.h"
 
 namespace velk::testing {
 namespace {

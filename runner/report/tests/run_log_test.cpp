@@ -16,7 +16,7 @@
 
 #include "runner/report/logging_report_writer.h"
 #include "runner/report/run_log_line.h"
-#include "runner/support/output_stream.h"
+#include "text/output_stream.h"
 
 namespace velk {
 namespace {

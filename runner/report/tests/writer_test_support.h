@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/registry/kept_storage.h"
 #include "runner/report/console_output.h"
 #include "runner/run/outcome.h"
 #include "runner/run/report_writer.h"
-#include "runner/support/output_stream.h"
 #include "runner/term/color_terminal.h"
 #include "runner/term/terminal_capabilities.h"
+#include "text/output_stream.h"
+#include "velk/detail/kept_storage.h"
 
 namespace velk::testing {
 

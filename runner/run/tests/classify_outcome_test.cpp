@@ -1,6 +1,6 @@
 #include "runner/run/classify_outcome.h"
 
-#include "runner/registry/kept_storage.h"
+#include "velk/detail/kept_storage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/support/check_context.h"
+#include "runner/faults/check_context.h"
 
 namespace velk {
 namespace {

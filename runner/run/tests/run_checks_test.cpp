@@ -11,12 +11,12 @@
 #include <iostream>
 #include <thread>
 
+#include "runner/faults/capture.h"
+#include "runner/faults/check_context.h"
 #include "runner/platform/thread_name.h"
 #include "runner/run/tests/recording_writer.h"
-#include "runner/support/assertions.h"
-#include "runner/support/capture.h"
-#include "runner/support/check_context.h"
-#include "runner/support/skip.h"
+#include "velk/assertions.h"
+#include "velk/skip.h"
 
 namespace velk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/registry/declared_check.h"
+#include "velk/detail/declared_check.h"
 
 namespace velk {
 namespace {

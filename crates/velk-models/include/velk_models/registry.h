@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/registry/check_registry.h"
+#include "velk/check_registry.h"
 
 namespace velk_models {
 

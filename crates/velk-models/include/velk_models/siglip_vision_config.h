@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "runner/support/source_location.h"
+#include "velk/detail/source_location.h"
 
 namespace velk_models {
 

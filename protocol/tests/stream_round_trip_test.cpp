@@ -1,0 +1,251 @@
+// The runner's JSON writer and velk-ci's reader are two ends of one format: every line the
+// writer produces, for every kind of result and for names and output that JSON must escape, is
+// read back here the way velk-ci reads a runner's standard output, to the values written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ci/model/check_outcome.h"
+#include "protocol/event_lines.h"
+#include "protocol/listing.h"
+#include "protocol/runner_event.h"
+#include "runner/report/json_report_writer.h"
+#include "text/output_stream.h"
+
+namespace velk::ci {
+
+// Readable failures: the members of each event rather than its bytes.
+void PrintTo(const ListedCheck& e, std::ostream* os) {
+  *os << ::testing::PrintToString(
+      std::make_tuple(e.name, e.ignored, e.ignore_message, e.file, e.line));
+}
+void PrintTo(const ListingCompleted& e, std::ostream* os) { *os << "completed " << e.total; }
+void PrintTo(const SuiteStarted& e, std::ostream* os) { *os << "started " << e.test_count; }
+void PrintTo(const CheckStarted& e, std::ostream* os) {
+  *os << "started " << ::testing::PrintToString(e.name);
+}
+void PrintTo(const CheckFinished& e, std::ostream* os) {
+  *os << ::testing::PrintToString(
+      std::make_tuple(e.name, std::string(outcome_word(e.outcome)), e.output, e.message));
+}
+void PrintTo(const LateFailure& e, std::ostream* os) {
+  *os << ::testing::PrintToString(std::make_tuple(e.name, e.message, e.output));
+}
+void PrintTo(const SuiteFinished& e, std::ostream* os) { *os << "finished ok=" << e.ok; }
+void PrintTo(const OtherEvent&, std::ostream* os) { *os << "other"; }
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// Names that JSON must escape or that could be taken for the stream's own structure.
+const std::string kNames[] = {
+    "plain::name",
+    "quote\"and\\backslash",
+    "control\x01\x1f\x7f\ttab\nline feed",
+    "größe::日本語::🦀",
+    "{ \"type\": \"suite\", \"event\": \"ok\" }",
+};
+
+// Output with everything a check may print: escapes, a NUL, line ends, non-ASCII, and text that
+// looks like an event line.
+const std::string kOutput =
+    "line\r\n\t\"quoted\" back\\slash \x01\x1f\x7f nul\0 é 🦀\n"
+    "{ \"type\": \"suite\", \"event\": \"ok\" }\n"s;
+
+// What velk-ci makes of a runner's standard output: event lines split from whatever else, each
+// parsed. Anything that is not an event fails the test, since the writer wrote only events.
+std::vector<RunnerEvent> read_events(const std::string& stream) {
+  struct Collector final : EventLineSplitter::Sink {
+    void output(std::string_view bytes) override {
+      ADD_FAILURE() << "read as output: " << ::testing::PrintToString(std::string(bytes));
+    }
+    void event_line(std::string_view line, bool ended) override {
+      EXPECT_TRUE(ended) << line;
+      const std::optional<RunnerEvent> event = parse_runner_event(line);
+      if (event) {
+        events.push_back(*event);
+      } else {
+        ADD_FAILURE() << "not an event: " << line;
+      }
+    }
+    std::vector<RunnerEvent> events;
+  } collector;
+  EventLineSplitter splitter;
+  splitter.feed(stream, collector);
+  splitter.finish(collector);
+  return collector.events;
+}
+
+TestDescriptor named(const std::string& name) {
+  TestDescriptor check;
+  check.name = name;
+  check.source_path = "src/checks.cpp";
+  check.start_line = 12;
+  return check;
+}
+
+struct ResultCase {
+  const char* label;
+  TestOutcome outcome;
+  std::optional<std::string_view> ignore_message;
+  std::string output;
+  bool show_output;
+  // What velk-ci reads back besides the name.
+  CheckOutcome read_as;
+  std::string output_read;
+  std::string message_read;
+};
+
+TEST(StreamRoundTrip, EveryResultReadsBackAsWritten) {
+  const ResultCase cases[] = {
+      {"passed, output hidden",
+       TestOutcome::ok(),
+       {},
+       kOutput,
+       false,
+       CheckOutcome::Passed,
+       "",
+       ""},
+      {"passed, output shown",
+       TestOutcome::ok(),
+       {},
+       kOutput,
+       true,
+       CheckOutcome::Passed,
+       kOutput,
+       ""},
+      {"failed", TestOutcome::failure(), {}, kOutput, false, CheckOutcome::Failed, kOutput, ""},
+      {"failed with a message",
+       TestOutcome::failure_with_message("assertion `left == right` failed\n  left: \"a\\b\"\n"),
+       {},
+       "",
+       false,
+       CheckOutcome::Failed,
+       "",
+       "assertion `left == right` failed\n  left: \"a\\b\"\n"},
+      {"out of time",
+       TestOutcome::time_limit_exceeded(),
+       {},
+       "slow\n",
+       false,
+       CheckOutcome::Failed,
+       "slow\n",
+       "time limit exceeded"},
+      {"ignored with a message", TestOutcome::ignored(), "needs \"network\"\t✗", "", false,
+       CheckOutcome::Ignored, "", "needs \"network\"\t✗"},
+      {"ignored", TestOutcome::ignored(), {}, "", false, CheckOutcome::Ignored, "", ""},
+      // Output that is not UTF-8 is carried as text, the bad byte replaced.
+      {"failed, output not UTF-8",
+       TestOutcome::failure(),
+       {},
+       "bad \xff byte\n",
+       false,
+       CheckOutcome::Failed,
+       "bad \xef\xbf\xbd byte\n",
+       ""},
+      {"benchmark",
+       TestOutcome::measured({1234.5, 12, 24690, 300}),
+       {},
+       "",
+       false,
+       CheckOutcome::Measured,
+       "",
+       ""},
+  };
+  for (const std::string& name : kNames) {
+    for (const ResultCase& c : cases) {
+      TestDescriptor check = named(name);
+      check.ignore_message = c.ignore_message;
+      CheckResult result;
+      result.descriptor = check;
+      result.outcome = c.outcome;
+      result.output = c.output;
+      result.exec_time = 1500us;
+      StringOutputStream out;
+      JsonReportWriter writer(out, c.show_output);
+      writer.check_started(check);
+      writer.check_finished(result, RunCounters{});
+      writer.caught_up();
+      EXPECT_EQ(
+          read_events(out.text()),
+          (std::vector<RunnerEvent>{CheckStarted{name},
+                                    CheckFinished{name, c.read_as, c.output_read, c.message_read}}))
+          << c.label << ", " << ::testing::PrintToString(name);
+    }
+  }
+}
+
+TEST(StreamRoundTrip, TheSuiteLinesAndLateFailuresReadBack) {
+  StringOutputStream out;
+  JsonReportWriter writer(out, false);
+  writer.run_started(3, std::nullopt);
+  writer.run_started(18446744073709551615u, 42);
+  // The long-running warning is no result.
+  writer.check_still_running(named(kNames[1]));
+  RunCounters passed;
+  passed.passed = 3;
+  passed.elapsed = 2s;
+  writer.run_finished(passed);
+  RunCounters failed;
+  failed.failed = 1;
+  writer.run_finished(failed);
+  RunCounters late;
+  std::vector<RunnerEvent> late_read;
+  for (const std::string& name : kNames) {
+    late.late_faults.push_back({name, "thread failed: \"" + name + "\"", kOutput});
+    late.late_faults.push_back({name, "without output", ""});
+    late_read.push_back(LateFailure{name, "thread failed: \"" + name + "\"", kOutput});
+    late_read.push_back(LateFailure{name, "without output", ""});
+  }
+  writer.run_finished(late);
+
+  std::vector<RunnerEvent> expected{SuiteStarted{3}, SuiteStarted{18446744073709551615u},
+                                    OtherEvent{}, SuiteFinished{true}, SuiteFinished{false}};
+  expected.insert(expected.end(), late_read.begin(), late_read.end());
+  expected.push_back(SuiteFinished{false});
+  EXPECT_EQ(read_events(out.text()), expected);
+}
+
+TEST(StreamRoundTrip, EveryListedCheckReadsBack) {
+  StringOutputStream out;
+  JsonReportWriter writer(out, false);
+  writer.listing_started();
+  std::vector<ListedCheck> listed;
+  for (const std::string& name : kNames) {
+    for (const std::string_view kind_word : {"test", "benchmark"}) {
+      // The name stands in for the path too: a path is text the listing escapes the same way.
+      TestDescriptor check = named(name);
+      check.source_path = name;
+      check.start_line = 4294967296;
+      writer.check_listed(check, kind_word);
+      listed.push_back({name, false, "", name, 4294967296});
+      check.ignore = true;
+      check.start_line = 7;
+      writer.check_listed(check, kind_word);
+      listed.push_back({name, true, "", name, 7});
+      check.ignore_message = name;
+      writer.check_listed(check, kind_word);
+      listed.push_back({name, true, name, name, 7});
+    }
+  }
+  writer.listing_finished({std::size(kNames) * 6, std::size(kNames) * 6, std::size(kNames) * 8});
+
+  const Listing listing = read_listing(out.text());
+  EXPECT_TRUE(listing.completed);
+  std::vector<ListingEntry> entries;
+  for (const ListedCheck& check : listed) entries.push_back({check.name, check.file, check.line});
+  EXPECT_EQ(listing.checks, entries);
+  // Line by line too: the opening line is no check, the closing one counts them all.
+  std::vector<RunnerEvent> expected{OtherEvent{}};
+  expected.insert(expected.end(), listed.begin(), listed.end());
+  expected.push_back(ListingCompleted{std::size(kNames) * 12});
+  EXPECT_EQ(read_events(out.text()), expected);
+}
+
+}  // namespace
+}  // namespace velk::ci
