@@ -1,29 +1,32 @@
 #include "text/long_option.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 namespace velk {
 namespace {
 
-TEST(LongOptionTest, TheValueIsAttachedByTheFirstEqualsSign) {
-  const struct {
-    std::string_view body;
-    std::string_view name;
-    std::optional<std::string_view> attached;
-  } cases[] = {
-      {"format", "format", std::nullopt},
-      {"format=json", "format", "json"},
-      {"format=", "format", ""},
-      {"skip=a=b", "skip", "a=b"},
-      {"=value", "", "value"},
-      {"", "", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const LongOption option = split_long_option(c.body);
-    EXPECT_EQ(option.name, c.name) << c.body;
-    EXPECT_EQ(option.attached, c.attached) << c.body;
-  }
-}
+struct SplitCase {
+  const char* name;
+  std::string_view body;
+  std::string_view option_name;
+  std::optional<std::string_view> attached;
+};
+
+// The value is attached by the first equals sign.
+const SplitCase kSplits[] = {
+    {"name_alone", "format", "format", std::nullopt},
+    {"attached_value", "format=json", "format", "json"},
+    {"empty_attached_value", "format=", "format", ""},
+    {"equals_sign_in_the_value", "skip=a=b", "skip", "a=b"},
+    {"empty_name", "=value", "", "value"},
+    {"empty_body", "", "", std::nullopt},
+};
+
+VELK_CHECK_CASES("cli::long_option::split", kSplits, [](const SplitCase& c) {
+  const LongOption option = split_long_option(c.body);
+  expect_eq(option.name, c.option_name);
+  expect_eq(option.attached, c.attached);
+});
 
 }  // namespace
 }  // namespace velk

@@ -1,13 +1,14 @@
 #include "ci/options/runner_arguments.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 namespace velk::ci {
 namespace {
 
 using Words = std::vector<std::string>;
 
-TEST(RunnerArguments, SelectionGoesToTheListingAndExecutionToTheRuns) {
+VELK_CHECK(
+    "ci::options::runner_arguments::selection_goes_to_the_listing_and_execution_to_the_runs") {
   const RunnerArguments sorted = sort_runner_arguments(Words{"grid",
                                                              "--skip",
                                                              "slow",
@@ -30,26 +31,37 @@ TEST(RunnerArguments, SelectionGoesToTheListingAndExecutionToTheRuns) {
                                                              "--unknown",
                                                              "--",
                                                              "--not-an-option"});
-  EXPECT_EQ(sorted.listing, (Words{"grid", "--skip", "slow", "--exact", "--include-ignored",
+  expect_eq(sorted.listing, (Words{"grid", "--skip", "slow", "--exact", "--include-ignored",
                                    "--unknown", "--", "--not-an-option"}));
-  EXPECT_EQ(sorted.run, (Words{"--include-ignored", "--test-threads", "2", "--shuffle-seed=7",
+  expect_eq(sorted.run, (Words{"--include-ignored", "--test-threads", "2", "--shuffle-seed=7",
                                "--no-capture", "--ensure-time", "--unknown"}));
   // What a run adds to select the listing's checks without naming them: the listing's own
   // arguments but those a run has already.
-  EXPECT_EQ(sorted.selection,
+  expect_eq(sorted.selection,
             (Words{"grid", "--skip", "slow", "--exact", "--", "--not-an-option"}));
-  EXPECT_TRUE(sorted.show_output);
-  EXPECT_TRUE(sorted.error.empty());
-  EXPECT_FALSE(sort_runner_arguments(Words{"grid"}).show_output);
+  expect_true(sorted.show_output);
+  expect_eq(sorted.error, "");
+  expect_eq(sort_runner_arguments(Words{"grid"}).show_output, false);
 }
 
-TEST(RunnerArguments, RefusesWhatEachRunnerProcessWouldDoOnItsOwn) {
-  for (const char* option : {"--list", "--help", "-h", "--logfile"}) {
-    const RunnerArguments sorted = sort_runner_arguments(Words{option, "x"});
-    EXPECT_EQ(sorted.error, std::string("`") + option +
-                                "` cannot be passed to the runner: velk-ci runs it itself");
-  }
-}
+struct RefusedCase {
+  const char* name;
+  const char* option;
+};
+
+// What each runner process would do on its own is refused.
+const RefusedCase kRefused[] = {
+    {"list", "--list"},
+    {"help", "--help"},
+    {"help_letter", "-h"},
+    {"logfile", "--logfile"},
+};
+
+VELK_CHECK_CASES("ci::options::runner_arguments::refused", kRefused, [](const RefusedCase& c) {
+  const RunnerArguments sorted = sort_runner_arguments(Words{c.option, "x"});
+  expect_eq(sorted.error, std::string("`") + c.option +
+                              "` cannot be passed to the runner: velk-ci runs it itself");
+});
 
 }  // namespace
 }  // namespace velk::ci

@@ -1,6 +1,6 @@
 #include "runner/cli/usage_text.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <fstream>
 #include <iterator>
@@ -15,35 +15,56 @@ namespace {
 // is kept in one file that the end-to-end tests compare the executables' help against as well.
 // Its trailing spaces are deliberate: a row that ends after its long name keeps the space that
 // follows it.
-TEST(UsageTextTest, WholeText) {
+VELK_CHECK("cli::usage_text::whole_text") {
   std::ifstream golden(VELK_USAGE_TEXT_FILE, std::ios::binary);
-  ASSERT_TRUE(golden.is_open()) << VELK_USAGE_TEXT_FILE;
+  assert_true(golden.is_open(), VELK_USAGE_TEXT_FILE);
   const std::string expected{std::istreambuf_iterator<char>(golden), {}};
-  EXPECT_EQ(usage_text("velk-tests"), expected);
+  expect_eq(usage_text("velk-tests"), expected);
 }
 
-TEST(UsageTextTest, HeaderUsesTheProgramNameAsGiven) {
-  for (const std::string program : {"/usr/local/bin/velk tests", "./a", ""}) {
-    const std::string text = usage_text(program);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: " + program + " [OPTIONS] [FILTERS...]");
-  }
-}
+struct ProgramCase {
+  const char* name;
+  const char* program;
+};
 
-TEST(UsageTextTest, HiddenOptionHasNoRow) {
+const ProgramCase kPrograms[] = {
+    {"absolute_path_with_a_space", "/usr/local/bin/velk tests"},
+    {"relative_path", "./a"},
+    {"empty", ""},
+};
+
+VELK_CHECK_CASES("cli::usage_text::header_uses_the_program_name_as_given", kPrograms,
+                 [](const ProgramCase& c) {
+                   const std::string program = c.program;
+                   const std::string text = usage_text(program);
+                   expect_eq(text.substr(0, text.find('\n')),
+                             "Usage: " + program + " [OPTIONS] [FILTERS...]");
+                 });
+
+VELK_CHECK("cli::usage_text::hidden_option_has_no_row") {
   const std::string text = usage_text("p");
-  EXPECT_EQ(text.find("--nocapture"), std::string::npos);
-  EXPECT_EQ(text.find("Deprecated"), std::string::npos);
+  expect_eq(text.find("--nocapture"), std::string::npos);
+  expect_eq(text.find("Deprecated"), std::string::npos);
 }
 
-TEST(UsageTextTest, TimeLimitHelpNamesTheVariablesTheParserReads) {
-  for (const OptionId id : {OptionId::ReportTime, OptionId::EnsureTime}) {
-    const std::string row = option_row(option_spec(id));
-    for (const std::string_view variable :
-         {kUnitTimeVariable, kIntegrationTimeVariable, kDocExampleTimeVariable}) {
-      EXPECT_NE(row.find("`" + std::string(variable) + "`"), std::string::npos) << variable;
-    }
-  }
-}
+struct TimeOptionCase {
+  const char* name;
+  OptionId id;
+};
+
+const TimeOptionCase kTimeOptions[] = {
+    {"report_time", OptionId::ReportTime},
+    {"ensure_time", OptionId::EnsureTime},
+};
+
+VELK_CHECK_CASES("cli::usage_text::time_limit_help_names_the_variables_the_parser_reads",
+                 kTimeOptions, [](const TimeOptionCase& c) {
+                   const std::string row = option_row(option_spec(c.id));
+                   for (const std::string_view variable :
+                        {kUnitTimeVariable, kIntegrationTimeVariable, kDocExampleTimeVariable}) {
+                     expect_contains(row, "`" + std::string(variable) + "`");
+                   }
+                 });
 
 }  // namespace
 }  // namespace velk

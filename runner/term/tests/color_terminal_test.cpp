@@ -1,8 +1,6 @@
 #include "runner/term/color_terminal.h"
 
-#include <gtest/gtest.h>
-
-#include <ostream>
+#include <velk/velk.h>
 
 #include "runner/term/terminal_entry.h"
 
@@ -19,111 +17,109 @@ TerminalCapabilities ansi_entry(std::uint32_t colors) {
   return caps;
 }
 
-TEST(ColorTerminal, BuiltInEntryWritesAnsiSequences) {
+VELK_CHECK("term::color_terminal::built_in_entry_writes_ansi_sequences") {
   StringOutputStream out;
   ColorTerminal terminal(mintty_builtin_entry(), out);
-  EXPECT_EQ(terminal.color_count(), 8u);
-  EXPECT_TRUE(terminal.set_foreground(TermColor::Green));
-  EXPECT_TRUE(terminal.reset_attributes());
-  EXPECT_TRUE(terminal.set_foreground(TermColor::Cyan));
-  EXPECT_EQ(out.text(), "\x1b[32m\x1b[0m\x1b[36m");
+  expect_eq(terminal.color_count(), 8u);
+  expect_true(terminal.set_foreground(TermColor::Green));
+  expect_true(terminal.reset_attributes());
+  expect_true(terminal.set_foreground(TermColor::Cyan));
+  expect_eq(out.text(), "\x1b[32m\x1b[0m\x1b[36m");
 }
 
-TEST(ColorTerminal, OpensTheBuiltInEntryUnderMintty) {
+VELK_CHECK("term::color_terminal::opens_the_built_in_entry_under_mintty") {
   StringOutputStream out;
   const MapEnvironment env{{"TERM", "velk-no-such-terminal"},
                            {"TERMINFO_DIRS", "/nonexistent"},
                            {"MSYSCON", "mintty.exe"}};
   auto terminal = ColorTerminal::open(env, out);
-  ASSERT_TRUE(terminal.has_value());
-  EXPECT_EQ(terminal->capabilities(), mintty_builtin_entry());
-  EXPECT_FALSE(ColorTerminal::open(MapEnvironment{{"MSYSCON", "mintty.exe"}}, out).has_value());
+  assert_true(terminal.has_value());
+  expect_eq(terminal->capabilities(), mintty_builtin_entry());
+  expect_eq(ColorTerminal::open(MapEnvironment{{"MSYSCON", "mintty.exe"}}, out).has_value(), false);
 }
 
-TEST(ColorTerminal, ColorCountNeedsBothColorStrings) {
+VELK_CHECK("term::color_terminal::color_count_needs_both_color_strings") {
   StringOutputStream out;
   auto without_setab = ansi_entry(8);
   without_setab.strings.erase("setab");
   auto without_colors = ansi_entry(8);
   without_colors.numbers.erase("colors");
-  EXPECT_EQ(ColorTerminal(ansi_entry(256), out).color_count(), 256u);
-  EXPECT_EQ(ColorTerminal(without_setab, out).color_count(), 0u);
-  EXPECT_EQ(ColorTerminal(without_colors, out).color_count(), 0u);
+  expect_eq(ColorTerminal(ansi_entry(256), out).color_count(), 256u);
+  expect_eq(ColorTerminal(without_setab, out).color_count(), 0u);
+  expect_eq(ColorTerminal(without_colors, out).color_count(), 0u);
 
   // No set-foreground sequence, but the reset sequence is still there.
   ColorTerminal terminal(without_setab, out);
-  EXPECT_FALSE(terminal.set_foreground(TermColor::Red));
-  EXPECT_TRUE(terminal.reset_attributes());
-  EXPECT_EQ(out.text(), "\x1b(B\x1b[m");
+  expect_eq(terminal.set_foreground(TermColor::Red), false);
+  expect_true(terminal.reset_attributes());
+  expect_eq(out.text(), "\x1b(B\x1b[m");
 }
 
 struct ForegroundCase {
+  const char* name;
   std::uint32_t colors;
   std::uint32_t color;
   std::string_view expected;  // empty: nothing written
 };
 
-// Names the case in test listings (the default would print its bytes).
-void PrintTo(const ForegroundCase& c, std::ostream* os) {
-  *os << "colors " << c.colors << ", color " << c.color;
-}
-
 const ForegroundCase kForeground[] = {
-    {8, 1, "\x1b[31m"},
-    {8, 7, "\x1b[37m"},
-    {8, 8, "\x1b[30m"},
-    {8, 15, "\x1b[37m"},
-    {8, 16, ""},
-    {16, 9, "\x1b[38;5;9m"},
-    {12, 9, "\x1b[38;5;9m"},
-    {12, 13, "\x1b[35m"},
-    {256, 200, "\x1b[38;5;200m"},
-    {2, 1, "\x1b[31m"},
-    {2, 2, ""},
-    {2, 9, "\x1b[31m"},
-    {0, 1, ""},
-    {0, 9, ""},
+    {"colors_8_color_1", 8, 1, "\x1b[31m"},
+    {"colors_8_color_7", 8, 7, "\x1b[37m"},
+    {"colors_8_color_8", 8, 8, "\x1b[30m"},
+    {"colors_8_color_15", 8, 15, "\x1b[37m"},
+    {"colors_8_color_16", 8, 16, ""},
+    {"colors_16_color_9", 16, 9, "\x1b[38;5;9m"},
+    {"colors_12_color_9", 12, 9, "\x1b[38;5;9m"},
+    {"colors_12_color_13", 12, 13, "\x1b[35m"},
+    {"colors_256_color_200", 256, 200, "\x1b[38;5;200m"},
+    {"colors_2_color_1", 2, 1, "\x1b[31m"},
+    {"colors_2_color_2", 2, 2, ""},
+    {"colors_2_color_9", 2, 9, "\x1b[31m"},
+    {"colors_0_color_1", 0, 1, ""},
+    {"colors_0_color_9", 0, 9, ""},
 };
 
-class Foreground : public ::testing::TestWithParam<ForegroundCase> {};
-
-TEST_P(Foreground, MapsBrightColorsOnlyWhenTheTerminalLacksThem) {
-  const auto& c = GetParam();
+// Bright colours are mapped only when the terminal lacks them.
+VELK_CHECK_CASES("term::color_terminal::foreground", kForeground, [](const ForegroundCase& c) {
   StringOutputStream out;
   ColorTerminal terminal(ansi_entry(c.colors), out);
-  EXPECT_EQ(terminal.set_foreground_number(c.color), !c.expected.empty())
-      << c.colors << " colours, colour " << c.color;
-  EXPECT_EQ(out.text(), c.expected) << c.colors << " colours, colour " << c.color;
-}
+  expect_eq(terminal.set_foreground_number(c.color), !c.expected.empty());
+  expect_eq(out.text(), c.expected);
+});
 
-INSTANTIATE_TEST_SUITE_P(Colors, Foreground, ::testing::ValuesIn(kForeground));
+struct ResetCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> strings;
+  std::string_view expected;
+};
 
-TEST(ColorTerminal, ResetUsesTheFirstOfSgr0SgrAndOp) {
-  struct Case {
-    std::vector<std::pair<std::string, std::string>> strings;
-    std::string_view expected;
-  };
-  const Case cases[] = {
-      {{{"sgr0", "S0"}, {"sgr", "SGR"}, {"op", "OP"}}, "S0"},
-      {{{"sgr", "\x1b[0%?%p1%t;7%;m%?%p9%t\x0e%e\x0f%;"}, {"op", "OP"}}, "\x1b[0m\x0f"},
-      {{{"op", "\x1b[39;49m"}}, "\x1b[39;49m"},
-  };
-  for (const auto& c : cases) {
-    TerminalCapabilities caps;
-    caps.strings.insert(c.strings.begin(), c.strings.end());
-    StringOutputStream out;
-    ColorTerminal terminal(caps, out);
-    EXPECT_TRUE(terminal.reset_attributes());
-    EXPECT_EQ(out.text(), c.expected);
-  }
+// The reset sequence is the first of sgr0, sgr and op.
+const ResetCase kResets[] = {
+    {"sgr0_before_sgr_and_op", {{"sgr0", "S0"}, {"sgr", "SGR"}, {"op", "OP"}}, "S0"},
+    {"sgr_before_op",
+     {{"sgr", "\x1b[0%?%p1%t;7%;m%?%p9%t\x0e%e\x0f%;"}, {"op", "OP"}},
+     "\x1b[0m\x0f"},
+    {"op_alone", {{"op", "\x1b[39;49m"}}, "\x1b[39;49m"},
+};
+
+VELK_CHECK_CASES("term::color_terminal::reset", kResets, [](const ResetCase& c) {
+  TerminalCapabilities caps;
+  caps.strings.insert(c.strings.begin(), c.strings.end());
+  StringOutputStream out;
+  ColorTerminal terminal(caps, out);
+  expect_true(terminal.reset_attributes());
+  expect_eq(out.text(), c.expected);
+});
+
+VELK_CHECK("term::color_terminal::nothing_to_reset_or_colour_without_sequences") {
   StringOutputStream out;
   ColorTerminal bare(TerminalCapabilities{}, out);
-  EXPECT_FALSE(bare.reset_attributes());
-  EXPECT_FALSE(bare.set_foreground(TermColor::Red));
-  EXPECT_EQ(out.text(), "");
+  expect_eq(bare.reset_attributes(), false);
+  expect_eq(bare.set_foreground(TermColor::Red), false);
+  expect_eq(out.text(), "");
 }
 
-TEST(ColorTerminal, UnexpandableSequencesAreAbsent) {
+VELK_CHECK("term::color_terminal::unexpandable_sequences_are_absent") {
   auto caps = ansi_entry(8);
   // Colour 3 pops an empty stack; the other colours expand.
   caps.strings["setaf"] = "%?%p1%{3}%=%t%+%e\x1b[3%p1%dm%;";
@@ -131,15 +127,15 @@ TEST(ColorTerminal, UnexpandableSequencesAreAbsent) {
   caps.strings["sgr"] = "SGR";
   StringOutputStream out;
   ColorTerminal terminal(caps, out);
-  EXPECT_FALSE(terminal.set_foreground(TermColor::Yellow));
+  expect_eq(terminal.set_foreground(TermColor::Yellow), false);
   // sgr0 is the reset sequence even when it cannot be expanded: sgr is not tried instead.
-  EXPECT_FALSE(terminal.reset_attributes());
-  EXPECT_EQ(out.text(), "");
-  EXPECT_TRUE(terminal.set_foreground(TermColor::Red));
-  EXPECT_EQ(out.text(), "\x1b[31m");
+  expect_eq(terminal.reset_attributes(), false);
+  expect_eq(out.text(), "");
+  expect_true(terminal.set_foreground(TermColor::Red));
+  expect_eq(out.text(), "\x1b[31m");
 }
 
-TEST(ColorTerminal, PaddingIsRemovedFromTheSequences) {
+VELK_CHECK("term::color_terminal::padding_is_removed_from_the_sequences") {
   TerminalCapabilities caps;
   caps.numbers.emplace("colors", 8);
   caps.strings.emplace("setaf", "\x1b[3%p1%dm$<5*/>");
@@ -147,21 +143,21 @@ TEST(ColorTerminal, PaddingIsRemovedFromTheSequences) {
   caps.strings.emplace("sgr0", "\x1b[m\x0f$<2>");
   StringOutputStream out;
   ColorTerminal terminal(caps, out);
-  EXPECT_TRUE(terminal.set_foreground(TermColor::Green));
-  EXPECT_TRUE(terminal.reset_attributes());
-  EXPECT_EQ(out.text(), "\x1b[32m\x1b[m\x0f");
+  expect_true(terminal.set_foreground(TermColor::Green));
+  expect_true(terminal.reset_attributes());
+  expect_eq(out.text(), "\x1b[32m\x1b[m\x0f");
 
   // Padding that the expansion itself produces goes as well; text that is not padding stays.
   caps.strings["setaf"] = "$<%p1%d>$<x>";
   caps.strings["sgr0"] = "$<2>";
   StringOutputStream out2;
   ColorTerminal produced(caps, out2);
-  EXPECT_TRUE(produced.set_foreground(TermColor::Red));
-  EXPECT_TRUE(produced.reset_attributes());
-  EXPECT_EQ(out2.text(), "$<x>");
+  expect_true(produced.set_foreground(TermColor::Red));
+  expect_true(produced.reset_attributes());
+  expect_eq(out2.text(), "$<x>");
 }
 
-TEST(ColorTerminal, StaticVariablesLastForTheTerminal) {
+VELK_CHECK("term::color_terminal::static_variables_last_for_the_terminal") {
   TerminalCapabilities caps;
   caps.numbers.emplace("colors", 8);
   caps.strings.emplace("setaf", "%p1%PC");
@@ -171,7 +167,7 @@ TEST(ColorTerminal, StaticVariablesLastForTheTerminal) {
   ColorTerminal terminal(caps, out);
   terminal.set_foreground(TermColor::Yellow);
   terminal.reset_attributes();
-  EXPECT_EQ(out.text(), "3");
+  expect_eq(out.text(), "3");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 // - Hardcopy and generic entries (hc, gn): ncurses' setupterm refuses to set them up, so their
 //   capabilities are compared with `infocmp -1` and their sequences with tiparm alone.
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "runner/term/color_terminal.h"
 #include "runner/term/parameterized_string.h"
@@ -316,7 +317,7 @@ void report(const Tally& tally) {
   }
 }
 
-TEST(NcursesOracle, EverySystemEntryMatches) {
+VELK_CHECK("term::ncurses_oracle::every_system_entry_matches") {
   Tally tally;
   for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
     const auto names = entry_names(directory);
@@ -327,8 +328,8 @@ TEST(NcursesOracle, EverySystemEntryMatches) {
     std::cout << "note: only " << tally.entries
               << " entries; the package ncurses-term holds the full database\n";
   }
-  ASSERT_GT(tally.entries, 0u) << "no terminal database found";
-  EXPECT_TRUE(tally.findings.unexplained.empty());
+  assert_gt(tally.entries, 0u, "no terminal database found");
+  expect_eq(tally.findings.unexplained.size(), 0u, "unexplained differences, listed above");
 }
 
 // Entries compiled by tic for this test: one in the legacy layout, one whose numbers need the
@@ -343,13 +344,13 @@ constexpr std::string_view kSource =
     "%p1%{255}%&%d%;m,\n"
     "\tsetab=\\E[4%p1%dm, op=\\E[39;49m,\n";
 
-class TicBuilt : public ::testing::Test {
- protected:
-  void SetUp() override {
+class TicBuilt {
+ public:
+  TicBuilt() {
     tmp_.write("source.ti", kSource);
     const std::string command = shell_quote(VELK_TIC) + " -x -o " + shell_quote(db()) + " " +
                                 shell_quote(tmp_.str() + "/source.ti");
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    assert_eq(std::system(command.c_str()), 0, command);
   }
   std::string db() const { return tmp_.str() + "/db"; }
   std::optional<std::string> loaded_name(MapEnvironment env) const {
@@ -362,39 +363,41 @@ class TicBuilt : public ::testing::Test {
     return static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
   }
 
+ private:
   testing::TempDir tmp_;
 };
 
-TEST_F(TicBuilt, BothLayoutsMatchNcurses) {
-  EXPECT_EQ(magic("velk-legacy"), 0432);
-  EXPECT_EQ(magic("velk-extended"), 01036);
+VELK_CHECK_F("term::ncurses_oracle::both_layouts_match_ncurses", TicBuilt, tic) {
+  expect_eq(tic.magic("velk-legacy"), 0432);
+  expect_eq(tic.magic("velk-extended"), 01036);
   Tally tally;
-  compare_all(db(), ask_ncurses(db(), {"velk-legacy", "velk-extended"}), tally);
+  compare_all(tic.db(), ask_ncurses(tic.db(), {"velk-legacy", "velk-extended"}), tally);
   report(tally);
-  EXPECT_EQ(tally.agreeing, 2u);
+  expect_eq(tally.agreeing, 2u);
 
   const auto extended =
-      load_terminal_entry(MapEnvironment{{"TERM", "velk-extended"}, {"TERMINFO", db()}});
-  ASSERT_TRUE(extended.has_value());
-  EXPECT_EQ(extended->numbers.at("colors"), 0x1000000u);
-  EXPECT_EQ(extended->numbers.at("lines"), 40000u);
-  EXPECT_FALSE(extended->booleans.contains("Tc"));  // user-defined: not read
+      load_terminal_entry(MapEnvironment{{"TERM", "velk-extended"}, {"TERMINFO", tic.db()}});
+  assert_true(extended.has_value(), "velk-extended not loaded");
+  expect_eq(extended->numbers.at("colors"), 0x1000000u);
+  expect_eq(extended->numbers.at("lines"), 40000u);
+  expect_eq(extended->booleans.contains("Tc"), false);  // user-defined: not read
   CollectingStream out;
   ColorTerminal terminal(*extended, out);
   terminal.set_foreground_number(12);  // a bright colour that the terminal has
-  EXPECT_EQ(out.take(), "\x1b[38;2;0;0;12m");
+  expect_eq(out.take(), "\x1b[38;2;0;0;12m");
 }
 
-TEST_F(TicBuilt, FoundThroughTerminfoDirsAndTheHexSubdirectory) {
-  const std::string dirs = "/nonexistent::" + db();
-  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", dirs}}), "velk-legacy");
-  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO", db()}}), "velk-legacy");
-  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", "/nonexistent"}}),
+VELK_CHECK_F("term::ncurses_oracle::found_through_terminfo_dirs_and_the_hex_subdirectory", TicBuilt,
+             tic) {
+  const std::string dirs = "/nonexistent::" + tic.db();
+  expect_eq(tic.loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", dirs}}), "velk-legacy");
+  expect_eq(tic.loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO", tic.db()}}), "velk-legacy");
+  expect_eq(tic.loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", "/nonexistent"}}),
             std::nullopt);
 
-  fs::rename(db() + "/v", db() + "/76");
-  EXPECT_EQ(loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", dirs}}), "velk-legacy");
-  EXPECT_EQ(loaded_name({{"TERM", "velk-extended"}, {"TERMINFO", db()}}), "velk-extended");
+  fs::rename(tic.db() + "/v", tic.db() + "/76");
+  expect_eq(tic.loaded_name({{"TERM", "velk-legacy"}, {"TERMINFO_DIRS", dirs}}), "velk-legacy");
+  expect_eq(tic.loaded_name({{"TERM", "velk-extended"}, {"TERMINFO", tic.db()}}), "velk-extended");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "runner/term/terminfo_reader.h"
 
-#include <gtest/gtest.h>
-
-#include <ostream>
+#include <velk/velk.h>
 
 #include <functional>
 
@@ -19,7 +17,7 @@ using testing::TerminfoImage;
 TerminalCapabilities loaded(std::string_view bytes) {
   auto parsed = parse_terminfo(bytes);
   if (auto* error = std::get_if<TerminfoError>(&parsed)) {
-    ADD_FAILURE() << "not loaded: " << describe(*error);
+    expect_true(false, "not loaded: " + std::string(describe(*error)));
     return {};
   }
   return std::get<TerminalCapabilities>(parsed);
@@ -60,9 +58,9 @@ std::string adm3a_bytes() {
       "00 08 00 0c 00 0b 00 0a 00");
 }
 
-TEST(TerminfoReader, ReadsTheManualPageExampleEntry) {
+VELK_CHECK("term::terminfo_reader::reads_the_manual_page_example_entry") {
   const std::string bytes = adm3a_bytes();
-  ASSERT_EQ(bytes.size(), 0x159u);
+  assert_eq(bytes.size(), 0x159u);
   TerminalCapabilities expected;
   expected.names = {"adm3a", "lsi adm3a"};
   expected.booleans = {"am"};
@@ -72,58 +70,79 @@ TEST(TerminfoReader, ReadsTheManualPageExampleEntry) {
                       {"cud1", "\n"},        {"home", "\x1e"},
                       {"cub1", "\b"},        {"cuf1", "\f"},
                       {"cuu1", "\x0b"},      {"ind", "\n"}};
-  EXPECT_EQ(loaded(bytes), expected);
+  expect_eq(loaded(bytes), expected);
 }
 
-TEST(TerminfoReader, LegacyAndExtendedNumberLayouts) {
-  for (const std::uint16_t magic : {0432, 01036}) {
-    TerminfoImage image;
-    image.magic = magic;
-    image.booleans = {1, 0, 0xFE, 1};  // bw, am absent, xsb cancelled, xhp
-    image.numbers = {80, -1, 24, -2, magic == 0432 ? 32767 : 0x1000000};
-    image.strings = {std::nullopt, std::string("\x07"), std::string(), std::string("\x1b[%i")};
-    TerminalCapabilities expected;
-    expected.names = {"velk-test", "velk test terminal"};
-    expected.booleans = {"bw", "xhp"};
-    expected.numbers = {{"cols", 80}, {"lines", 24}, {"xmc", magic == 0432 ? 32767u : 0x1000000u}};
-    expected.strings = {{"bel", "\x07"}, {"cr", ""}, {"csr", "\x1b[%i"}};
-    EXPECT_EQ(loaded(build_terminfo(image)), expected) << "magic " << magic;
-  }
-}
+struct LayoutCase {
+  const char* name;
+  std::uint16_t magic;
+};
 
-TEST(TerminfoReader, AlignsNumbersOnEvenOffsetsAfterOddOrEvenSections) {
-  for (const std::string& names : {std::string("ab"), std::string("abc")}) {
-    for (std::size_t flags = 0; flags < 3; ++flags) {
-      TerminfoImage image;
-      image.names = names;
-      image.booleans.assign(flags, 1);
-      image.numbers = {7};
-      image.strings = {std::string("x")};
-      const auto caps = loaded(build_terminfo(image));
-      EXPECT_EQ(caps.numbers.at("cols"), 7u) << names << " " << flags;
-      EXPECT_EQ(caps.strings.at("cbt"), "x") << names << " " << flags;
-    }
-  }
-}
+const LayoutCase kLayouts[] = {
+    {"legacy", 0432},
+    {"extended", 01036},
+};
 
-TEST(TerminfoReader, IgnoresWhatFollowsTheStandardSection) {
+VELK_CHECK_CASES("term::terminfo_reader::number_layout", kLayouts, [](const LayoutCase& c) {
+  const std::uint16_t magic = c.magic;
+  TerminfoImage image;
+  image.magic = magic;
+  image.booleans = {1, 0, 0xFE, 1};  // bw, am absent, xsb cancelled, xhp
+  image.numbers = {80, -1, 24, -2, magic == 0432 ? 32767 : 0x1000000};
+  image.strings = {std::nullopt, std::string("\x07"), std::string(), std::string("\x1b[%i")};
+  TerminalCapabilities expected;
+  expected.names = {"velk-test", "velk test terminal"};
+  expected.booleans = {"bw", "xhp"};
+  expected.numbers = {{"cols", 80}, {"lines", 24}, {"xmc", magic == 0432 ? 32767u : 0x1000000u}};
+  expected.strings = {{"bel", "\x07"}, {"cr", ""}, {"csr", "\x1b[%i"}};
+  expect_eq(loaded(build_terminfo(image)), expected);
+});
+
+struct AlignmentCase {
+  const char* name;
+  const char* names;
+  std::size_t flags;
+};
+
+// Names of 3 and 4 bytes with their NUL, then 0 to 2 flags: the numbers start at odd and even
+// offsets.
+const AlignmentCase kAlignments[] = {
+    {"names_ab_0_flags", "ab", 0},  {"names_ab_1_flag", "ab", 1},
+    {"names_ab_2_flags", "ab", 2},  {"names_abc_0_flags", "abc", 0},
+    {"names_abc_1_flag", "abc", 1}, {"names_abc_2_flags", "abc", 2},
+};
+
+// Numbers are aligned on even offsets after odd or even sections.
+VELK_CHECK_CASES("term::terminfo_reader::number_alignment", kAlignments,
+                 [](const AlignmentCase& c) {
+                   TerminfoImage image;
+                   image.names = c.names;
+                   image.booleans.assign(c.flags, 1);
+                   image.numbers = {7};
+                   image.strings = {std::string("x")};
+                   const auto caps = loaded(build_terminfo(image));
+                   expect_eq(caps.numbers.at("cols"), 7u);
+                   expect_eq(caps.strings.at("cbt"), "x");
+                 });
+
+VELK_CHECK("term::terminfo_reader::ignores_what_follows_the_standard_section") {
   TerminfoImage image;
   image.numbers = {8};
   const std::string bytes = build_terminfo(image);
-  EXPECT_EQ(loaded(bytes + std::string("\x01\x00\x02\x00\xff\xff garbage", 14)), loaded(bytes));
+  expect_eq(loaded(bytes + std::string("\x01\x00\x02\x00\xff\xff garbage", 14)), loaded(bytes));
 }
 
-TEST(TerminfoReader, AcceptsFullStandardListsAndAbsentMarkerLengths) {
+VELK_CHECK("term::terminfo_reader::accepts_full_standard_lists_and_absent_marker_lengths") {
   TerminfoImage image;
   image.booleans.assign(standard_boolean_names().size(), 1);
   image.numbers.assign(standard_number_names().size(), 3);
   image.strings.assign(standard_string_names().size(), std::string("s"));
   const auto caps = loaded(build_terminfo(image));
-  EXPECT_EQ(caps.booleans.size(), 44u);
-  EXPECT_EQ(caps.numbers.size(), 39u);
-  EXPECT_EQ(caps.strings.size(), 414u);
-  EXPECT_TRUE(caps.booleans.contains("OTxr"));
-  EXPECT_EQ(caps.strings.at("box1"), "s");
+  expect_eq(caps.booleans.size(), 44u);
+  expect_eq(caps.numbers.size(), 39u);
+  expect_eq(caps.strings.size(), 414u);
+  expect_true(caps.booleans.contains("OTxr"), "OTxr");
+  expect_eq(caps.strings.at("box1"), "s");
 
   // -1 in a count reads as an empty section.
   TerminfoImage empty;
@@ -132,17 +151,14 @@ TEST(TerminfoReader, AcceptsFullStandardListsAndAbsentMarkerLengths) {
                                testing::kStringCountAt, testing::kTableSizeAt}) {
     put_i16(bytes, at, -1);
   }
-  EXPECT_EQ(loaded(bytes).names, (std::vector<std::string>{"velk-test", "velk test terminal"}));
+  expect_eq(loaded(bytes).names, (std::vector<std::string>{"velk-test", "velk test terminal"}));
 }
 
 struct BrokenCase {
-  const char* what;
+  const char* name;
   std::function<std::string()> bytes;
   TerminfoError expected;
 };
-
-// Names the case in test listings (the default would print its bytes).
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
 
 std::string valid() {
   TerminfoImage image;
@@ -168,55 +184,55 @@ std::string with_names(std::string_view names) {
 constexpr std::size_t kValidStringsAt = testing::kHeaderSize + 29 + 3 + 0 + 4;
 
 const BrokenCase kBroken[] = {
-    {"empty file", [] { return std::string(); }, TerminfoError::Truncated},
-    {"one byte", [] { return std::string("\x1a"); }, TerminfoError::Truncated},
-    {"header cut", [] { return valid().substr(0, 11); }, TerminfoError::Truncated},
-    {"bad magic", [] { return with_i16(valid(), 0, 0x1234); }, TerminfoError::BadMagic},
-    {"bad magic in a short file", [] { return std::string("\x1b[0m"); }, TerminfoError::BadMagic},
-    {"byte-swapped magic", [] { return with_i16(valid(), 0, 0x1a01); }, TerminfoError::BadMagic},
-    {"screen-dump magic 0433", [] { return with_i16(valid(), 0, 0433); }, TerminfoError::BadMagic},
-    {"string table cut",
+    {"empty_file", [] { return std::string(); }, TerminfoError::Truncated},
+    {"one_byte", [] { return std::string("\x1a"); }, TerminfoError::Truncated},
+    {"header_cut", [] { return valid().substr(0, 11); }, TerminfoError::Truncated},
+    {"bad_magic", [] { return with_i16(valid(), 0, 0x1234); }, TerminfoError::BadMagic},
+    {"bad_magic_in_a_short_file", [] { return std::string("\x1b[0m"); }, TerminfoError::BadMagic},
+    {"byte_swapped_magic", [] { return with_i16(valid(), 0, 0x1a01); }, TerminfoError::BadMagic},
+    {"screen_dump_magic_0433", [] { return with_i16(valid(), 0, 0433); }, TerminfoError::BadMagic},
+    {"string_table_cut",
      [] {
        auto b = valid();
        b.pop_back();
        return b;
      },
      TerminfoError::Truncated},
-    {"numbers cut", [] { return valid().substr(0, kValidStringsAt - 1); },
+    {"numbers_cut", [] { return valid().substr(0, kValidStringsAt - 1); },
      TerminfoError::Truncated},
-    {"table size beyond the file", [] { return with_i16(valid(), testing::kTableSizeAt, 200); },
+    {"table_size_beyond_the_file", [] { return with_i16(valid(), testing::kTableSizeAt, 200); },
      TerminfoError::Truncated},
-    {"negative names size", [] { return with_i16(valid(), testing::kNamesSizeAt, -2); },
+    {"negative_names_size", [] { return with_i16(valid(), testing::kNamesSizeAt, -2); },
      TerminfoError::NegativeLength},
-    {"negative boolean count", [] { return with_i16(valid(), testing::kBooleanCountAt, -3); },
+    {"negative_boolean_count", [] { return with_i16(valid(), testing::kBooleanCountAt, -3); },
      TerminfoError::NegativeLength},
-    {"negative table size", [] { return with_i16(valid(), testing::kTableSizeAt, -32768); },
+    {"negative_table_size", [] { return with_i16(valid(), testing::kTableSizeAt, -32768); },
      TerminfoError::NegativeLength},
-    {"45 booleans", [] { return with_i16(valid(), testing::kBooleanCountAt, 45); },
+    {"45_booleans", [] { return with_i16(valid(), testing::kBooleanCountAt, 45); },
      TerminfoError::TooManyBooleans},
-    {"40 numbers", [] { return with_i16(valid(), testing::kNumberCountAt, 40); },
+    {"40_numbers", [] { return with_i16(valid(), testing::kNumberCountAt, 40); },
      TerminfoError::TooManyNumbers},
-    {"415 strings", [] { return with_i16(valid(), testing::kStringCountAt, 415); },
+    {"415_strings", [] { return with_i16(valid(), testing::kStringCountAt, 415); },
      TerminfoError::TooManyStrings},
-    {"names of zero bytes", [] { return with_i16(valid(), testing::kNamesSizeAt, 0); },
+    {"names_of_zero_bytes", [] { return with_i16(valid(), testing::kNamesSizeAt, 0); },
      TerminfoError::EmptyNames},
-    {"names of absent size", [] { return with_i16(valid(), testing::kNamesSizeAt, -1); },
+    {"names_of_absent_size", [] { return with_i16(valid(), testing::kNamesSizeAt, -1); },
      TerminfoError::EmptyNames},
-    {"names without NUL",
+    {"names_without_nul",
      [] {
        auto b = valid();
        b[testing::kHeaderSize + 28] = 'x';
        return b;
      },
      TerminfoError::UnterminatedNames},
-    {"names not UTF-8", [] { return with_names("bad\xff|name"); }, TerminfoError::NamesNotUtf8},
-    {"names with a lone continuation byte", [] { return with_names("\x80"); },
+    {"names_not_utf8", [] { return with_names("bad\xff|name"); }, TerminfoError::NamesNotUtf8},
+    {"names_with_a_lone_continuation_byte", [] { return with_names("\x80"); },
      TerminfoError::NamesNotUtf8},
-    {"string offset past the table", [] { return with_i16(valid(), kValidStringsAt, 200); },
+    {"string_offset_past_the_table", [] { return with_i16(valid(), kValidStringsAt, 200); },
      TerminfoError::StringOutsideTable},
-    {"string offset at the table end", [] { return with_i16(valid(), kValidStringsAt, 6); },
+    {"string_offset_at_the_table_end", [] { return with_i16(valid(), kValidStringsAt, 6); },
      TerminfoError::StringOutsideTable},
-    {"last string without NUL",
+    {"last_string_without_nul",
      [] {
        auto b = valid();
        b.back() = 'x';
@@ -225,29 +241,26 @@ const BrokenCase kBroken[] = {
      TerminfoError::StringOutsideTable},
 };
 
-class BrokenEntry : public ::testing::TestWithParam<BrokenCase> {};
+// A broken entry is rejected with its reason.
+VELK_CHECK_CASES("term::terminfo_reader::broken_entry", kBroken, [](const BrokenCase& c) {
+  const auto parsed = parse_terminfo(c.bytes());
+  assert_true(std::holds_alternative<TerminfoError>(parsed), "loaded");
+  expect_eq(std::get<TerminfoError>(parsed), c.expected, describe(std::get<TerminfoError>(parsed)));
+});
 
-TEST_P(BrokenEntry, IsRejectedWithItsReason) {
-  const auto parsed = parse_terminfo(GetParam().bytes());
-  ASSERT_TRUE(std::holds_alternative<TerminfoError>(parsed)) << GetParam().what;
-  EXPECT_EQ(std::get<TerminfoError>(parsed), GetParam().expected)
-      << GetParam().what << ": " << describe(std::get<TerminfoError>(parsed));
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenEntry, ::testing::ValuesIn(kBroken));
-
-TEST(TerminfoReader, TheValidFixtureLoads) {
+VELK_CHECK("term::terminfo_reader::the_valid_fixture_loads") {
   const auto caps = loaded(valid());
-  EXPECT_EQ(caps.strings.at("cbt"), "\x1b[Z");
-  EXPECT_EQ(caps.strings.at("cr"), "\r");
+  expect_eq(caps.strings.at("cbt"), "\x1b[Z");
+  expect_eq(caps.strings.at("cr"), "\r");
 }
 
-TEST(TerminfoReader, EveryPrefixOfAnEntryIsRejectedAsTruncated) {
+VELK_CHECK("term::terminfo_reader::every_prefix_of_an_entry_is_rejected_as_truncated") {
   const std::string bytes = valid();
   for (std::size_t size = 0; size < bytes.size(); ++size) {
+    VELK_CONTEXT("prefix of", size, "bytes");
     const auto parsed = parse_terminfo(std::string_view(bytes).substr(0, size));
-    ASSERT_TRUE(std::holds_alternative<TerminfoError>(parsed)) << size;
-    EXPECT_EQ(std::get<TerminfoError>(parsed), TerminfoError::Truncated) << size;
+    assert_true(std::holds_alternative<TerminfoError>(parsed), "loaded");
+    expect_eq(std::get<TerminfoError>(parsed), TerminfoError::Truncated);
   }
 }
 

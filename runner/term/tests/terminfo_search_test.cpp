@@ -1,8 +1,6 @@
 #include "runner/term/terminfo_search.h"
 
-#include <gtest/gtest.h>
-
-#include <ostream>
+#include <velk/velk.h>
 
 #include "runner/term/tests/terminfo_builder.h"
 
@@ -23,62 +21,56 @@ Dirs concat(Dirs head, const Dirs& tail) {
 }
 
 struct DirectoriesCase {
-  const char* what;
+  const char* name;
   MapEnvironment env;
   bool passwd_has_home;
   Dirs expected;
 };
 
-// Names the case in test listings (the default would print its bytes).
-void PrintTo(const DirectoriesCase& c, std::ostream* os) { *os << c.what; }
-
 const DirectoriesCase kDirectoryCases[] = {
-    {"nothing set, no home", {}, false, kFixed},
-    {"home from HOME", {{"HOME", "/h"}}, true, concat({"/h/.terminfo"}, kFixed)},
-    {"empty HOME falls back to the password database",
+    {"nothing_set_no_home", {}, false, kFixed},
+    {"home_from_home", {{"HOME", "/h"}}, true, concat({"/h/.terminfo"}, kFixed)},
+    {"empty_home_falls_back_to_the_password_database",
      {{"HOME", ""}},
      true,
      concat({"/home/from-passwd/.terminfo"}, kFixed)},
-    {"unset HOME falls back to the password database",
+    {"unset_home_falls_back_to_the_password_database",
      {},
      true,
      concat({"/home/from-passwd/.terminfo"}, kFixed)},
-    {"TERMINFO comes first",
+    {"terminfo_comes_first",
      {{"TERMINFO", "/ti"}, {"HOME", "/h"}},
      false,
      concat({"/ti", "/h/.terminfo"}, kFixed)},
-    {"TERMINFO with any bytes", {{"TERMINFO", "/t\xff"}}, false, concat({"/t\xff"}, kFixed)},
-    {"TERMINFO set but empty", {{"TERMINFO", ""}}, false, concat({""}, kFixed)},
-    {"TERMINFO_DIRS replaces home and fixed directories",
+    {"terminfo_with_any_bytes", {{"TERMINFO", "/t\xff"}}, false, concat({"/t\xff"}, kFixed)},
+    {"terminfo_set_but_empty", {{"TERMINFO", ""}}, false, concat({""}, kFixed)},
+    {"terminfo_dirs_replaces_home_and_fixed_directories",
      {{"TERMINFO_DIRS", "/a:/b"}, {"HOME", "/h"}},
      true,
      {"/a", "/b"}},
-    {"empty TERMINFO_DIRS elements are the default directory",
+    {"empty_terminfo_dirs_elements_are_the_default_directory",
      {{"TERMINFO_DIRS", ":/a::/b:"}},
      false,
      {"/usr/share/terminfo", "/a", "/usr/share/terminfo", "/b", "/usr/share/terminfo"}},
-    {"empty TERMINFO_DIRS", {{"TERMINFO_DIRS", ""}, {"HOME", "/h"}}, true, {"/usr/share/terminfo"}},
-    {"TERMINFO then TERMINFO_DIRS",
+    {"empty_terminfo_dirs", {{"TERMINFO_DIRS", ""}, {"HOME", "/h"}}, true, {"/usr/share/terminfo"}},
+    {"terminfo_then_terminfo_dirs",
      {{"TERMINFO", "/ti"}, {"TERMINFO_DIRS", "/a"}},
      false,
      {"/ti", "/a"}},
-    {"TERMINFO_DIRS that is not UTF-8 counts as unset",
+    {"terminfo_dirs_that_is_not_utf8_counts_as_unset",
      {{"TERMINFO_DIRS", "/a\xff"}, {"HOME", "/h"}},
      false,
      concat({"/h/.terminfo"}, kFixed)},
 };
 
-class Directories : public ::testing::TestWithParam<DirectoriesCase> {};
+// The directories are listed in search order.
+VELK_CHECK_CASES("term::terminfo_search::directories", kDirectoryCases,
+                 [](const DirectoriesCase& c) {
+                   expect_eq(terminfo_directories(c.env, c.passwd_has_home ? passwd_home : no_home),
+                             c.expected);
+                 });
 
-TEST_P(Directories, AreListedInSearchOrder) {
-  const auto& c = GetParam();
-  EXPECT_EQ(terminfo_directories(c.env, c.passwd_has_home ? passwd_home : no_home), c.expected)
-      << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, Directories, ::testing::ValuesIn(kDirectoryCases));
-
-TEST(TerminfoSearch, PasswordDatabaseIsOnlyAskedWithoutHome) {
+VELK_CHECK("term::terminfo_search::password_database_is_only_asked_without_home") {
   int asked = 0;
   const HomeLookup counting = [&] {
     ++asked;
@@ -86,50 +78,50 @@ TEST(TerminfoSearch, PasswordDatabaseIsOnlyAskedWithoutHome) {
   };
   terminfo_directories(MapEnvironment{{"HOME", "/h"}}, counting);
   terminfo_directories(MapEnvironment{{"TERMINFO_DIRS", ""}}, counting);
-  EXPECT_EQ(asked, 0);
+  expect_eq(asked, 0);
   terminfo_directories(MapEnvironment{}, counting);
-  EXPECT_EQ(asked, 1);
+  expect_eq(asked, 1);
 }
 
-TEST(TerminfoSearch, CandidatesUseTheFirstCharacterThenItsHexCode) {
-  EXPECT_EQ(terminfo_candidates("/d", "xterm"), (Dirs{"/d/x/xterm", "/d/78/xterm"}));
-  EXPECT_EQ(terminfo_candidates("/d", "\x01z"), (Dirs{"/d/\x01/\x01z", "/d/1/\x01z"}));
-  EXPECT_EQ(terminfo_candidates("/d", "\xc3\xa9t"),
+VELK_CHECK("term::terminfo_search::candidates_use_the_first_character_then_its_hex_code") {
+  expect_eq(terminfo_candidates("/d", "xterm"), (Dirs{"/d/x/xterm", "/d/78/xterm"}));
+  expect_eq(terminfo_candidates("/d", "\x01z"), (Dirs{"/d/\x01/\x01z", "/d/1/\x01z"}));
+  expect_eq(terminfo_candidates("/d", "\xc3\xa9t"),
             (Dirs{"/d/\xc3\xa9/\xc3\xa9t", "/d/e9/\xc3\xa9t"}));
-  EXPECT_EQ(terminfo_candidates("/d", "\xe2\x82\xac"),
+  expect_eq(terminfo_candidates("/d", "\xe2\x82\xac"),
             (Dirs{"/d/\xe2\x82\xac/\xe2\x82\xac", "/d/20ac/\xe2\x82\xac"}));
-  EXPECT_EQ(terminfo_candidates("/d", "\xf0\x9f\x98\x80"),
+  expect_eq(terminfo_candidates("/d", "\xf0\x9f\x98\x80"),
             (Dirs{"/d/\xf0\x9f\x98\x80/\xf0\x9f\x98\x80", "/d/1f600/\xf0\x9f\x98\x80"}));
 }
 
-TEST(TerminfoSearch, FindsTheFirstExistingFileInDirectoryOrder) {
+VELK_CHECK("term::terminfo_search::finds_the_first_existing_file_in_directory_order") {
   testing::TempDir tmp;
   tmp.write("second/x/xterm", "2");
   tmp.write("third/x/xterm", "3");
   const Dirs dirs = {tmp.str() + "/missing", tmp.str() + "/second", tmp.str() + "/third"};
-  EXPECT_EQ(find_terminfo_file("xterm", dirs), tmp.str() + "/second/x/xterm");
-  EXPECT_EQ(find_terminfo_file("vt100", dirs), std::nullopt);
+  expect_eq(find_terminfo_file("xterm", dirs), tmp.str() + "/second/x/xterm");
+  expect_eq(find_terminfo_file("vt100", dirs), std::nullopt);
 }
 
-TEST(TerminfoSearch, HexSubdirectoryIsTriedAfterTheCharacterOne) {
+VELK_CHECK("term::terminfo_search::hex_subdirectory_is_tried_after_the_character_one") {
   testing::TempDir tmp;
   tmp.write("a/78/xterm", "hex");
   tmp.write("b/x/xterm", "char");
   const Dirs dirs = {tmp.str() + "/a", tmp.str() + "/b"};
   // Both candidates of a directory are tried before the next directory.
-  EXPECT_EQ(find_terminfo_file("xterm", dirs), tmp.str() + "/a/78/xterm");
+  expect_eq(find_terminfo_file("xterm", dirs), tmp.str() + "/a/78/xterm");
   tmp.write("a/x/xterm", "char");
-  EXPECT_EQ(find_terminfo_file("xterm", dirs), tmp.str() + "/a/x/xterm");
+  expect_eq(find_terminfo_file("xterm", dirs), tmp.str() + "/a/x/xterm");
 }
 
-TEST(TerminfoSearch, TermWithASlashNamesNoFile) {
+VELK_CHECK("term::terminfo_search::term_with_a_slash_names_no_file") {
   testing::TempDir tmp;
   tmp.write("db/v/v/velk-test", "nested");
   tmp.write("outside/velk-test", "outside");
   const Dirs dirs = {tmp.str() + "/db"};
-  EXPECT_EQ(find_terminfo_file("v/velk-test", dirs), std::nullopt);
-  EXPECT_EQ(find_terminfo_file("../outside/velk-test", dirs), std::nullopt);
-  EXPECT_EQ(find_terminfo_file("../../../dev/stdin", Dirs{"/etc/terminfo", "/usr/share/terminfo"}),
+  expect_eq(find_terminfo_file("v/velk-test", dirs), std::nullopt);
+  expect_eq(find_terminfo_file("../outside/velk-test", dirs), std::nullopt);
+  expect_eq(find_terminfo_file("../../../dev/stdin", Dirs{"/etc/terminfo", "/usr/share/terminfo"}),
             std::nullopt);
 }
 
