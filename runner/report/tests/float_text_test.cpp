@@ -64,7 +64,8 @@ VELK_CHECK("report::float_text::random_doubles_read_back_without_exponent") {
     double back = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
     assert_eq(error, std::errc(), text);
-    assert_eq(end, text.data() + text.size(), text);
+    assert_eq(static_cast<const void*>(end), static_cast<const void*>(text.data() + text.size()),
+              text);
     assert_eq(back, value, text);
   }
 }

@@ -163,7 +163,7 @@ VELK_CHECK("report::json_report_writer::suite_finished_lines_and_verdict") {
   counters.filtered_out = 4;
   {
     StringOutputStream out;
-    expect_true(!(JsonReportWriter(out, false).run_finished(counters)));
+    expect_true(!JsonReportWriter(out, false).run_finished(counters));
     expect_eq(out.text(),
               "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 5, \"failed\": 1, "
               "\"ignored\": 2, \"measured\": 3, \"filtered_out\": 4 }\n");
@@ -176,7 +176,7 @@ VELK_CHECK("report::json_report_writer::late_faults_have_a_line_each_before_the_
   counters.late_faults.push_back({"a::b", "boom", "\nreport\n"});
   counters.late_faults.push_back({"c", "no capture", ""});
   StringOutputStream out;
-  expect_true(!(JsonReportWriter(out, false).run_finished(counters)));
+  expect_true(!JsonReportWriter(out, false).run_finished(counters));
   expect_eq(out.text(),
             "{ \"type\": \"test\", \"name\": \"a::b\", \"event\": \"late_failure\", \"stdout\": "
             "\"\\nreport\\n\", \"message\": \"boom\" }\n"

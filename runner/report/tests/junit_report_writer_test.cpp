@@ -273,7 +273,7 @@ VELK_CHECK("report::junit_report_writer::verdict_follows_failed_count") {
   StringOutputStream out;
   JunitReportWriter writer(out, false);
   expect_true(writer.run_finished(counters(0, 2, 1)));
-  expect_true(!(writer.run_finished(counters(1, 2, 0))));
+  expect_true(!writer.run_finished(counters(1, 2, 0)));
 }
 
 VELK_CHECK(
@@ -283,7 +283,7 @@ VELK_CHECK(
   counts.late_faults.push_back({"a::b", "boom", "report ]]> end\n"});
   counts.late_faults.push_back({"c", "plain", ""});
   StringOutputStream out;
-  expect_true(!(JunitReportWriter(out, false).run_finished(counts)));
+  expect_true(!JunitReportWriter(out, false).run_finished(counts));
   expect_eq(out.text(),
             "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"2\" "
             "failures=\"0\" tests=\"2\" skipped=\"0\" ><system-out/><system-err>" +
