@@ -1,6 +1,6 @@
 #include "text/json_escape.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <map>
 #include <string>
@@ -24,47 +24,49 @@ std::map<int, std::string> expected_escapes() {
   return escapes;
 }
 
-TEST(JsonEscape, EscapesExactlyThirtyFiveBytes) {
+VELK_CHECK("report::json_escape::escapes_exactly_thirty_five_bytes") {
   const std::map<int, std::string> escapes = expected_escapes();
-  ASSERT_EQ(escapes.size(), 35u);
+  assert_eq(escapes.size(), 35u);
   for (int byte = 0; byte < 256; ++byte) {
+    VELK_CONTEXT("byte", byte);
     const auto found = escapes.find(byte);
     const std::string expected = found != escapes.end() ? found->second : byte_text(byte);
-    EXPECT_EQ(json_escape(byte_text(byte)), expected) << "byte " << byte;
+    expect_eq(json_escape(byte_text(byte)), expected);
   }
 }
 
-TEST(JsonEscape, SpotChecks) {
-  EXPECT_EQ(json_escape(std::string("\0", 1)), "\\u0000");
-  EXPECT_EQ(json_escape("\x0b"), "\\u000b");
-  EXPECT_EQ(json_escape("\x1b"), "\\u001b");
-  EXPECT_EQ(json_escape("\x7f"), "\\u007f");
+VELK_CHECK("report::json_escape::spot_checks") {
+  expect_eq(json_escape(std::string("\0", 1)), "\\u0000");
+  expect_eq(json_escape("\x0b"), "\\u000b");
+  expect_eq(json_escape("\x1b"), "\\u001b");
+  expect_eq(json_escape("\x7f"), "\\u007f");
 }
 
-TEST(JsonEscape, CopiesRunsAroundEscapesAndLeavesUtf8Alone) {
-  EXPECT_EQ(json_escape(""), "");
-  EXPECT_EQ(json_escape("plain/text"), "plain/text");
-  EXPECT_EQ(json_escape("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
+VELK_CHECK("report::json_escape::copies_runs_around_escapes_and_leaves_utf8_alone") {
+  expect_eq(json_escape(""), "");
+  expect_eq(json_escape("plain/text"), "plain/text");
+  expect_eq(json_escape("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
             "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
-  EXPECT_EQ(json_escape("a\"b\\c\td\x1b"
+  expect_eq(json_escape("a\"b\\c\td\x1b"
                         "e\n"),
             "a\\\"b\\\\c\\td\\u001be\\n");
-  EXPECT_EQ(json_escape("\"\""), "\\\"\\\"");
+  expect_eq(json_escape("\"\""), "\\\"\\\"");
 }
 
-TEST(JsonEscape, AppendKeepsWhatIsThere) {
+VELK_CHECK("report::json_escape::append_keeps_what_is_there") {
   std::string out = "{\"";
   append_json_escaped(out, "x\ny");
-  EXPECT_EQ(out, "{\"x\\ny");
+  expect_eq(out, "{\"x\\ny");
 }
 
-TEST(JsonEscape, SizeIsWhatEscapingAppends) {
+VELK_CHECK("report::json_escape::size_is_what_escaping_appends") {
   for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(json_escaped_size(byte_text(byte)), json_escape(byte_text(byte)).size()) << byte;
+    VELK_CONTEXT("byte", byte);
+    expect_eq(json_escaped_size(byte_text(byte)), json_escape(byte_text(byte)).size());
   }
   const std::string texts[] = {"", "plain", "a\"b\\c\td\x1b\x7f\n\xC3\xA9\xFF", "\n\n\n"};
   for (const std::string& text : texts) {
-    EXPECT_EQ(json_escaped_size(text), json_escape(text).size()) << text;
+    expect_eq(json_escaped_size(text), json_escape(text).size(), text);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "text/xml_escape.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <cstdint>
 #include <iterator>
@@ -13,66 +13,63 @@ namespace velk {
 namespace {
 
 struct EscapeCase {
+  const char* name;
   std::string input;
   std::string expected;
 };
 
 const EscapeCase kAttributeCases[] = {
-    {"patch_grid_uses_valid_convolution_extent", "patch_grid_uses_valid_convolution_extent"},
-    {"tests::a::b", "tests::a::b"},
-    {"", ""},
-    {"a & b", "a &amp; b"},
-    {"<T>", "&lt;T&gt;"},
-    {"say \"hi\"", "say &quot;hi&quot;"},
-    {"it's", "it's"},
-    {"line\nnext\r\tend", "line&#xA;next&#xD;&#x9;end"},
-    {"caf\xC3\xA9", "caf\xC3\xA9"},
-    {"bad\xFF", "bad\xEF\xBF\xBD"},
-    {std::string("nul\0bell\x07"
+    {"plain_name", "patch_grid_uses_valid_convolution_extent",
+     "patch_grid_uses_valid_convolution_extent"},
+    {"scopes", "tests::a::b", "tests::a::b"},
+    {"empty", "", ""},
+    {"ampersand", "a & b", "a &amp; b"},
+    {"angle_brackets", "<T>", "&lt;T&gt;"},
+    {"quotes", "say \"hi\"", "say &quot;hi&quot;"},
+    {"apostrophe_kept", "it's", "it's"},
+    {"line_ends_and_tab", "line\nnext\r\tend", "line&#xA;next&#xD;&#x9;end"},
+    {"utf8_kept", "caf\xC3\xA9", "caf\xC3\xA9"},
+    {"invalid_utf8", "bad\xFF", "bad\xEF\xBF\xBD"},
+    {"control_characters",
+     std::string("nul\0bell\x07"
                  "esc\x1b",
                  13),
      "nul\xEF\xBF\xBD"
      "bell\xEF\xBF\xBD"
      "esc\xEF\xBF\xBD"},
-    {"del\x7F", "del\x7F"},
-    {"nonchars \xEF\xBF\xBE\xEF\xBF\xBF", "nonchars \xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"bmp \xEF\xBF\xBD \xEF\xBF\xBC", "bmp \xEF\xBF\xBD \xEF\xBF\xBC"},
+    {"delete_kept", "del\x7F", "del\x7F"},
+    {"noncharacters", "nonchars \xEF\xBF\xBE\xEF\xBF\xBF", "nonchars \xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"last_bmp_characters", "bmp \xEF\xBF\xBD \xEF\xBF\xBC", "bmp \xEF\xBF\xBD \xEF\xBF\xBC"},
 };
 
-TEST(XmlAttributeEscape, Table) {
-  for (const EscapeCase& c : kAttributeCases) {
-    EXPECT_EQ(xml_attribute_escape(c.input), c.expected) << c.input;
-  }
-}
+VELK_CHECK_CASES("report::xml_escape::attribute_escape", kAttributeCases,
+                 [](const EscapeCase& c) { expect_eq(xml_attribute_escape(c.input), c.expected); });
 
 const EscapeCase kCdataCases[] = {
-    {"", "<![CDATA[]]>"},
-    {"plain", "<![CDATA[plain]]>"},
+    {"empty", "", "<![CDATA[]]>"},
+    {"plain", "plain", "<![CDATA[plain]]>"},
     // Line feeds become references between sections; empty sections stay only at the ends.
-    {"a\n", "<![CDATA[a]]>&#xA;<![CDATA[]]>"},
-    {"\na", "<![CDATA[]]>&#xA;<![CDATA[a]]>"},
-    {"a\n\nb", "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"},
-    {"\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
-    {"x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
-    {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
+    {"trailing_line_feed", "a\n", "<![CDATA[a]]>&#xA;<![CDATA[]]>"},
+    {"leading_line_feed", "\na", "<![CDATA[]]>&#xA;<![CDATA[a]]>"},
+    {"two_line_feeds", "a\n\nb", "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"},
+    {"line_feed_alone", "\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
+    {"section_end", "x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
+    {"processing_instruction", "<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
     // Carriage returns as references too: a reader would turn a raw one into a line feed.
-    {"a\r\nb", "<![CDATA[a]]>&#xD;&#xA;<![CDATA[b]]>"},
-    {"b\rc", "<![CDATA[b]]>&#xD;<![CDATA[c]]>"},
-    {"\r", "<![CDATA[]]>&#xD;<![CDATA[]]>"},
+    {"crlf", "a\r\nb", "<![CDATA[a]]>&#xD;&#xA;<![CDATA[b]]>"},
+    {"carriage_return", "b\rc", "<![CDATA[b]]>&#xD;<![CDATA[c]]>"},
+    {"carriage_return_alone", "\r", "<![CDATA[]]>&#xD;<![CDATA[]]>"},
     // A "<![CDATA[" of the output itself before a line end is text, not an empty section.
-    {"x<![CDATA[\ny", "<![CDATA[x<![CDATA[]]>&#xA;<![CDATA[y]]>"},
-    {"<![CDATA[\r\n", "<![CDATA[<![CDATA[]]>&#xD;&#xA;<![CDATA[]]>"},
-    {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},
-    {"<&>\"\t", "<![CDATA[<&>\"\t]]>"},
-    {"bad\xC3", "<![CDATA[bad\xEF\xBF\xBD]]>"},
-    {"esc\x1b[0m", "<![CDATA[esc\xEF\xBF\xBD[0m]]>"},
+    {"cdata_start_before_line_feed", "x<![CDATA[\ny", "<![CDATA[x<![CDATA[]]>&#xA;<![CDATA[y]]>"},
+    {"cdata_start_before_crlf", "<![CDATA[\r\n", "<![CDATA[<![CDATA[]]>&#xD;&#xA;<![CDATA[]]>"},
+    {"cdata_start_and_end", "<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},
+    {"markup_characters_kept", "<&>\"\t", "<![CDATA[<&>\"\t]]>"},
+    {"truncated_utf8", "bad\xC3", "<![CDATA[bad\xEF\xBF\xBD]]>"},
+    {"escape_sequence", "esc\x1b[0m", "<![CDATA[esc\xEF\xBF\xBD[0m]]>"},
 };
 
-TEST(CdataText, Table) {
-  for (const EscapeCase& c : kCdataCases) {
-    EXPECT_EQ(cdata_text(c.input), c.expected) << c.input;
-  }
-}
+VELK_CHECK_CASES("report::xml_escape::cdata_text", kCdataCases,
+                 [](const EscapeCase& c) { expect_eq(cdata_text(c.input), c.expected); });
 
 // What an XML reader makes of a sequence of CDATA sections and "&#xA;" and "&#xD;" references,
 // raw line ends included: before parsing, a reader turns carriage return plus line feed, and any
@@ -94,37 +91,40 @@ std::string read_back(std::string_view raw) {
       xml.remove_prefix(5);
       continue;
     }
-    EXPECT_TRUE(xml.starts_with("<![CDATA[")) << xml;
+    expect_starts_with(xml, "<![CDATA[");
     xml.remove_prefix(9);
     const std::size_t end = xml.find("]]>");
-    EXPECT_NE(end, std::string_view::npos);
+    expect_ne(end, std::string_view::npos);
     text.append(xml.substr(0, end));
     xml.remove_prefix(end + 3);
   }
   return text;
 }
 
-TEST(CdataText, ReadsBackToTheOutput) {
-  const std::string outputs[] = {
-      "]]>",
-      "]]>]]>",
-      "]]]>>",
-      "x]]>\n]]>\n",
-      "<?",
-      "<<??",
-      "\n\n\n",
-      "a<?b]]>c\nd",
-      "]]\n>",
-      "assertion failed: 27 == 28\n  at crates/velk-models/src/lib.cpp:3:5\n",
-      "a\r\nb\rc\r",
-      "\r\r\n\n\r",
-      "x<![CDATA[\ny",
-      "<![CDATA[\n\n<![CDATA[\r<![CDATA[]]>\n",
-  };
-  for (const std::string& output : outputs) {
-    EXPECT_EQ(read_back(cdata_text(output)), output) << output;
-  }
-}
+struct OutputCase {
+  const char* name;
+  std::string output;
+};
+
+const OutputCase kReadBackCases[] = {
+    {"section_end", "]]>"},
+    {"two_section_ends", "]]>]]>"},
+    {"brackets_around_section_end", "]]]>>"},
+    {"section_ends_and_line_feeds", "x]]>\n]]>\n"},
+    {"instruction_start", "<?"},
+    {"doubled_instruction_start", "<<??"},
+    {"line_feeds", "\n\n\n"},
+    {"mixed", "a<?b]]>c\nd"},
+    {"section_end_split_by_line_feed", "]]\n>"},
+    {"assertion_text", "assertion failed: 27 == 28\n  at crates/velk-models/src/lib.cpp:3:5\n"},
+    {"carriage_returns", "a\r\nb\rc\r"},
+    {"mixed_line_ends", "\r\r\n\n\r"},
+    {"cdata_start_before_line_feed", "x<![CDATA[\ny"},
+    {"cdata_starts_and_line_ends", "<![CDATA[\n\n<![CDATA[\r<![CDATA[]]>\n"},
+};
+
+VELK_CHECK_CASES("report::xml_escape::cdata_text_reads_back_to_the_output", kReadBackCases,
+                 [](const OutputCase& c) { expect_eq(read_back(cdata_text(c.output)), c.output); });
 
 // CDATA text as it was built before it was written in one pass: the output converted whole, then
 // filtered, then cut at line ends, each piece's "]]>" and "<?" replaced in turn.
@@ -171,7 +171,7 @@ std::string joined_cdata_text(std::string_view bytes) {
 
 // Texts made of the pieces that CDATA writing treats specially, short ones and ones long enough
 // to be converted in several pieces, against the text built the old way.
-TEST(CdataText, SameAsBuildingItWhole) {
+VELK_CHECK("report::xml_escape::cdata_text_same_as_building_it_whole") {
   const std::string_view tokens[] = {
       "]",
       ">",
@@ -205,7 +205,7 @@ TEST(CdataText, SameAsBuildingItWhole) {
         // Long plain stretches, so that long inputs mix views with converted pieces.
         if (size > 1000 && next() % 64 == 0) input += std::string(next() % 90000, 'p');
       }
-      ASSERT_EQ(cdata_text(input), joined_cdata_text(input)) << input;
+      assert_eq(cdata_text(input), joined_cdata_text(input), input);
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "runner/report/console_output.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <string>
 #include <vector>
@@ -12,26 +12,27 @@ namespace velk {
 namespace {
 
 using testing::RecordingStream;
+using Events = std::vector<std::string>;
 
-TEST(ConsoleOutput, PlainDestinationWritesWordsUncolouredAndFlushesEachPiece) {
+VELK_CHECK(
+    "report::console_output::plain_destination_writes_words_uncoloured_and_flushes_each_piece") {
   RecordingStream stream;
   ConsoleOutput out(stream);
   out.write_text("test a ... ");
   out.write_colored("ok", TermColor::Green, true);
   out.write_colored("FAILED", TermColor::Red, false);
-  EXPECT_EQ(stream.events, (std::vector<std::string>{"test a ... ", "<flush>", "ok", "<flush>",
-                                                     "FAILED", "<flush>"}));
+  expect_eq(stream.events, Events{"test a ... ", "<flush>", "ok", "<flush>", "FAILED", "<flush>"});
 }
 
-TEST(ConsoleOutput, TerminalColoursWordsOnlyWhenColourIsOn) {
+VELK_CHECK("report::console_output::terminal_colours_words_only_when_colour_is_on") {
   testing::MemoryColorConsole console;
   console.out.write_text("plain ");
   console.out.write_colored("ok", TermColor::Green, true);
   console.out.write_colored("off", TermColor::Red, false);
-  EXPECT_EQ(console.text(), "plain \x1b[32mok\x1b[0moff");
+  expect_eq(console.text(), "plain \x1b[32mok\x1b[0moff");
 }
 
-TEST(ConsoleOutput, ResetFollowsEvenWithoutForegroundSequence) {
+VELK_CHECK("report::console_output::reset_follows_even_without_foreground_sequence") {
   // Without "setab" the terminal counts no colours and writes no set-foreground sequence.
   TerminalCapabilities caps = testing::eight_color_capabilities();
   caps.strings.erase("setab");
@@ -39,10 +40,10 @@ TEST(ConsoleOutput, ResetFollowsEvenWithoutForegroundSequence) {
   ColorTerminal terminal(caps, stream);
   ConsoleOutput out(stream, &terminal);
   out.write_colored("ok", TermColor::Green, true);
-  EXPECT_EQ(stream.text(), "ok\x1b[0m");
+  expect_eq(stream.text(), "ok\x1b[0m");
 }
 
-TEST(ConsoleOutput, AHeldLineGoesOutInOneWrite) {
+VELK_CHECK("report::console_output::a_held_line_goes_out_in_one_write") {
   RecordingStream stream;
   ConsoleOutput out(stream);
   {
@@ -50,26 +51,26 @@ TEST(ConsoleOutput, AHeldLineGoesOutInOneWrite) {
     out.write_text("test a ... ");
     out.write_colored("ok", TermColor::Green, true);
     out.write_text("\n");
-    EXPECT_TRUE(stream.events.empty());
+    expect_eq(stream.events, Events{});
     line.write();
   }
   out.write_text("after");
-  EXPECT_EQ(stream.events,
-            (std::vector<std::string>{"test a ... ok\n", "<flush>", "after", "<flush>"}));
+  expect_eq(stream.events, Events{"test a ... ok\n", "<flush>", "after", "<flush>"});
 }
 
-TEST(ConsoleOutput, AColouredWordInAHeldLineFollowsWhatWasGatheredBeforeIt) {
+VELK_CHECK(
+    "report::console_output::a_coloured_word_in_a_held_line_follows_what_was_gathered_before_it") {
   testing::MemoryColorConsole console;
   ConsoleOutput::HeldLine line(console.out);
   console.out.write_text("test a ... ");
   console.out.write_colored("ok", TermColor::Green, true);
-  EXPECT_EQ(console.text(), "test a ... \x1b[32mok\x1b[0m");
+  expect_eq(console.text(), "test a ... \x1b[32mok\x1b[0m");
   console.out.write_text("\n");
   line.write();
-  EXPECT_EQ(console.text(), "test a ... \x1b[32mok\x1b[0m\n");
+  expect_eq(console.text(), "test a ... \x1b[32mok\x1b[0m\n");
 }
 
-TEST(ConsoleOutput, AHeldLineLeftUnwrittenIsDropped) {
+VELK_CHECK("report::console_output::a_held_line_left_unwritten_is_dropped") {
   RecordingStream stream;
   ConsoleOutput out(stream);
   {
@@ -77,7 +78,7 @@ TEST(ConsoleOutput, AHeldLineLeftUnwrittenIsDropped) {
     out.write_text("half a line");
   }
   out.write_text("next\n");
-  EXPECT_EQ(stream.events, (std::vector<std::string>{"next\n", "<flush>"}));
+  expect_eq(stream.events, Events{"next\n", "<flush>"});
 }
 
 class FailingStream final : public OutputStream {
@@ -86,49 +87,50 @@ class FailingStream final : public OutputStream {
   void flush() override {}
 };
 
-TEST(ConsoleOutput, WriteErrorsPropagate) {
+VELK_CHECK("report::console_output::write_errors_propagate") {
   FailingStream stream;
   ConsoleOutput out(stream);
-  EXPECT_THROW(out.write_text("x"), OutputError);
-  EXPECT_THROW(out.write_colored("ok", TermColor::Green, true), OutputError);
+  expect_throws<OutputError>([&] { out.write_text("x"); });
+  expect_throws<OutputError>([&] { out.write_colored("ok", TermColor::Green, true); });
   ConsoleOutput::HeldLine line(out);
   out.write_text("x");
-  EXPECT_THROW(line.write(), OutputError);
+  expect_throws<OutputError>([&] { line.write(); });
 }
 
 // A listing's standard output: gathered into blocks, written whole at the end or when a block is
 // full, and written on destruction too, so that an error that ends the listing still finds the
 // entries listed before it on standard output.
-TEST(BufferedOutputStream, GathersPiecesAndWritesThemAtTheEnd) {
+VELK_CHECK("report::console_output::buffered_stream_gathers_pieces_and_writes_them_at_the_end") {
   RecordingStream target;
   BufferedOutputStream out(target);
   ConsoleOutput console(out);
   console.write_text("a: test\n");
   out.write("b: test\n");
   out.flush();
-  EXPECT_TRUE(target.events.empty());
+  expect_eq(target.events, Events{});
   out.drain();
-  EXPECT_EQ(target.events, (std::vector<std::string>{"a: test\nb: test\n", "<flush>"}));
+  expect_eq(target.events, Events{"a: test\nb: test\n", "<flush>"});
   out.drain();  // nothing is written twice
-  EXPECT_EQ(target.events, (std::vector<std::string>{"a: test\nb: test\n", "<flush>", "<flush>"}));
+  expect_eq(target.events, Events{"a: test\nb: test\n", "<flush>", "<flush>"});
 }
 
-TEST(BufferedOutputStream, WritesAFullBlockFirstAndABlockSizedPieceAsItIs) {
+VELK_CHECK(
+    "report::console_output::buffered_stream_writes_a_full_block_first_and_big_pieces_whole") {
   RecordingStream target;
   BufferedOutputStream out(target, 4);
   for (const char* piece : {"ab", "cd", "e", "123456", "f"}) out.write(piece);
-  EXPECT_EQ(target.events, (std::vector<std::string>{"abcd", "e", "123456"}));
+  expect_eq(target.events, Events{"abcd", "e", "123456"});
   out.drain();
-  EXPECT_EQ(target.events, (std::vector<std::string>{"abcd", "e", "123456", "f", "<flush>"}));
+  expect_eq(target.events, Events{"abcd", "e", "123456", "f", "<flush>"});
 }
 
-TEST(BufferedOutputStream, DestructionWritesWhatIsLeft) {
+VELK_CHECK("report::console_output::buffered_stream_destruction_writes_what_is_left") {
   RecordingStream target;
   {
     BufferedOutputStream out(target);
     out.write("listed before the error\n");
   }
-  EXPECT_EQ(target.events, (std::vector<std::string>{"listed before the error\n", "<flush>"}));
+  expect_eq(target.events, Events{"listed before the error\n", "<flush>"});
 }
 
 // Fails every write until `failures` is used up, then records.
@@ -146,22 +148,23 @@ class FlakyStream final : public OutputStream {
   int failures_;
 };
 
-TEST(BufferedOutputStream, AFailedWriteIsReportedAndNeverRetried) {
+VELK_CHECK("report::console_output::buffered_stream_reports_a_failed_write_and_never_retries_it") {
   {
     FlakyStream target(1);
     BufferedOutputStream out(target, 4);
     out.write("abc");
-    EXPECT_THROW(out.write("de"), OutputError);  // writing out the full block fails
+    // Writing out the full block fails.
+    expect_throws<OutputError>([&] { out.write("de"); });
     out.drain();
-    EXPECT_TRUE(target.writes.empty());
+    expect_eq(target.writes, Events{});
   }
   FlakyStream target(1);
   {
     BufferedOutputStream out(target);
     out.write("x");
-    EXPECT_THROW(out.drain(), OutputError);
+    expect_throws<OutputError>([&] { out.drain(); });
   }  // and destruction neither writes it again nor throws
-  EXPECT_TRUE(target.writes.empty());
+  expect_eq(target.writes, Events{});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "runner/report/output_section.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,19 +23,19 @@ std::vector<CapturedOutput> entries(
   return out;
 }
 
-TEST(OutputSection, EmptyOutputGetsNoBlockAndNoExtraLine) {
-  EXPECT_EQ(output_section("failures", entries({{"x::a", ""}})),
+VELK_CHECK("report::output_section::empty_output_gets_no_block_and_no_extra_line") {
+  expect_eq(output_section("failures", entries({{"x::a", ""}})),
             "\nfailures:\n"
             "\nfailures:\n"
             "    x::a\n");
 }
 
-TEST(OutputSection, EmptyList) {
-  EXPECT_EQ(output_section("failures", {}), "\nfailures:\n\nfailures:\n");
+VELK_CHECK("report::output_section::empty_list") {
+  expect_eq(output_section("failures", {}), "\nfailures:\n\nfailures:\n");
 }
 
-TEST(OutputSection, BlocksInListOrderNamesSorted) {
-  EXPECT_EQ(output_section("failures", entries({{"b", "out b\n"}, {"a", "out a\n"}})),
+VELK_CHECK("report::output_section::blocks_in_list_order_names_sorted") {
+  expect_eq(output_section("failures", entries({{"b", "out b\n"}, {"a", "out a\n"}})),
             "\nfailures:\n"
             "\n"
             "---- b stdout ----\nout b\n\n"
@@ -45,8 +45,8 @@ TEST(OutputSection, BlocksInListOrderNamesSorted) {
             "    b\n");
 }
 
-TEST(OutputSection, OnlyEntriesWithOutputGetBlocksButAllAreNamed) {
-  EXPECT_EQ(output_section("successes", entries({{"q", ""}, {"p", "hi"}})),
+VELK_CHECK("report::output_section::only_entries_with_output_get_blocks_but_all_are_named") {
+  expect_eq(output_section("successes", entries({{"q", ""}, {"p", "hi"}})),
             "\nsuccesses:\n"
             "\n"
             "---- p stdout ----\nhi\n"
@@ -55,34 +55,35 @@ TEST(OutputSection, OnlyEntriesWithOutputGetBlocksButAllAreNamed) {
             "    q\n");
 }
 
+struct NoteCase {
+  const char* name;
+  const char* output;
+  std::string note;
+  const char* block;
+};
+
+const NoteCase kNoteCases[] = {
+    {"after_output", "printed\n", "message", "printed\nnote: message"},
+    {"without_output", "", "message", "note: message"},
+    {"empty", "", "", "note: "},
+    {"invalid_utf8_repaired", "cut \xe2\x82", "bad \xff", "cut \xef\xbf\xbdnote: bad \xef\xbf\xbd"},
+};
+
 // A failure's message follows its output as a note, also when the check printed nothing, and
 // goes through the same repair of invalid UTF-8.
-TEST(OutputSection, ANoteFollowsTheOutput) {
-  struct Case {
-    const char* output;
-    std::string note;
-    const char* block;
-  };
-  const Case cases[] = {
-      {"printed\n", "message", "printed\nnote: message"},
-      {"", "message", "note: message"},
-      {"", "", "note: "},
-      {"cut \xe2\x82", "bad \xff", "cut \xef\xbf\xbdnote: bad \xef\xbf\xbd"},
-  };
-  for (const Case& c : cases) {
-    std::vector<CapturedOutput> list = entries({{"x::a", c.output}});
-    list[0].note = c.note;
-    EXPECT_EQ(output_section("failures", list),
-              std::string("\nfailures:\n\n---- x::a stdout ----\n") + c.block +
-                  "\n\nfailures:\n    x::a\n")
-        << c.note;
-  }
-}
+VELK_CHECK_CASES("report::output_section::a_note_follows_the_output", kNoteCases,
+                 [](const NoteCase& c) {
+                   std::vector<CapturedOutput> list = entries({{"x::a", c.output}});
+                   list[0].note = c.note;
+                   expect_eq(output_section("failures", list),
+                             std::string("\nfailures:\n\n---- x::a stdout ----\n") + c.block +
+                                 "\n\nfailures:\n    x::a\n");
+                 });
 
-TEST(OutputSection, NamesSortByteWise) {
+VELK_CHECK("report::output_section::names_sort_byte_wise") {
   const std::string text = output_section(
       "failures", entries({{"b", ""}, {"\xc3\xa9t\xc3\xa9", ""}, {"a", ""}, {"Z", ""}, {"B", ""}}));
-  EXPECT_EQ(text,
+  expect_eq(text,
             "\nfailures:\n\nfailures:\n"
             "    B\n"
             "    Z\n"
@@ -91,8 +92,8 @@ TEST(OutputSection, NamesSortByteWise) {
             "    \xc3\xa9t\xc3\xa9\n");
 }
 
-TEST(OutputSection, InvalidUtf8IsReplaced) {
-  EXPECT_EQ(output_section("failures", entries({{"a", "x\xff y\xe2\x82 z"}})),
+VELK_CHECK("report::output_section::invalid_utf8_is_replaced") {
+  expect_eq(output_section("failures", entries({{"a", "x\xff y\xe2\x82 z"}})),
             "\nfailures:\n"
             "\n"
             "---- a stdout ----\nx\xef\xbf\xbd y\xef\xbf\xbd z\n"
@@ -130,58 +131,69 @@ std::vector<CapturedOutput> outputs(std::initializer_list<std::string> list) {
   return out;
 }
 
-// Written in pieces, a section is the same text as before: outputs cut into pieces where they
-// are long or invalid, invalid sequences that straddle a piece boundary included.
-TEST(OutputSection, PiecesJoinToTheWholeText) {
-  const std::size_t chunk = kLossyPieceBytes;
-  const std::string lines = [] {
-    std::string text;
-    for (int i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i) + " \xC3\xA9\n";
-    return text;
-  }();
-  std::string scattered = lines;  // invalid bytes all over a long output
-  for (std::size_t at = 7; at < scattered.size(); at += 4099)
-    scattered[at] = static_cast<char>(0xFF);
-  const std::string many_invalid = [] {
-    std::string text;
-    while (text.size() < 3 * kLossyPieceBytes) text += "\xE2\x82 \xFF\xF0\x9F\x98\xC0";
-    return text;
-  }();
-  const struct {
-    const char* label;
-    std::vector<CapturedOutput> entries;
-  } cases[] = {
-      {"no entries", {}},
-      {"empty outputs", outputs({"", ""})},
-      {"short outputs", outputs({"out b\n", "", "x\xff y\xe2\x82 z"})},
-      {"long valid output", outputs({lines, "short"})},
-      {"truncated sequence across the piece size",
-       outputs({std::string(chunk - 1, 'a') + "\xE2\x82" + std::string(chunk, 'b')})},
-      {"valid character across the piece size",
-       outputs({"\xFF" + std::string(chunk - 3, 'a') + "\xF0\x9F\x98\x80" +
-                std::string(chunk, 'b') + "\xFF"})},
-      {"invalid bytes in a long output", outputs({scattered, lines})},
-      {"mostly invalid", outputs({many_invalid, "\xFF", many_invalid})},
-  };
-  for (const auto& c : cases) {
-    std::string joined;
-    std::size_t pieces = 0;
-    write_output_section("failures", c.entries, [&](std::string_view piece) {
-      ++pieces;
-      joined.append(piece);
-      // Memory stays bounded: a piece is either output where it is kept, or small.
-      const bool in_place = std::any_of(c.entries.begin(), c.entries.end(), [&](const auto& e) {
-        return piece.data() >= e.output.data() && piece.data() < e.output.data() + e.output.size();
-      });
-      EXPECT_TRUE(in_place || piece.size() < 3 * kLossyPieceBytes) << c.label;
-    });
-    EXPECT_EQ(joined, joined_section("failures", c.entries)) << c.label;
-    EXPECT_EQ(output_section("failures", c.entries), joined) << c.label;
-    EXPECT_GT(pieces, 0u) << c.label;
-  }
+std::string numbered_lines() {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i) + " \xC3\xA9\n";
+  return text;
 }
 
-TEST(OutputSection, LongValidOutputIsWrittenFromWhereItIsKept) {
+// Invalid bytes all over a long output.
+std::string scattered_invalid_bytes() {
+  std::string text = numbered_lines();
+  for (std::size_t at = 7; at < text.size(); at += 4099) text[at] = static_cast<char>(0xFF);
+  return text;
+}
+
+std::string many_invalid() {
+  std::string text;
+  while (text.size() < 3 * kLossyPieceBytes) text += "\xE2\x82 \xFF\xF0\x9F\x98\xC0";
+  return text;
+}
+
+struct PiecesCase {
+  const char* name;
+  std::vector<CapturedOutput> entries;
+};
+
+constexpr std::size_t kChunk = kLossyPieceBytes;
+
+const PiecesCase kPiecesCases[] = {
+    {"no_entries", {}},
+    {"empty_outputs", outputs({"", ""})},
+    {"short_outputs", outputs({"out b\n", "", "x\xff y\xe2\x82 z"})},
+    {"long_valid_output", outputs({numbered_lines(), "short"})},
+    {"truncated_sequence_across_the_piece_size",
+     outputs({std::string(kChunk - 1, 'a') + "\xE2\x82" + std::string(kChunk, 'b')})},
+    {"valid_character_across_the_piece_size",
+     outputs({"\xFF" + std::string(kChunk - 3, 'a') + "\xF0\x9F\x98\x80" +
+              std::string(kChunk, 'b') + "\xFF"})},
+    {"invalid_bytes_in_a_long_output", outputs({scattered_invalid_bytes(), numbered_lines()})},
+    {"mostly_invalid", outputs({many_invalid(), "\xFF", many_invalid()})},
+};
+
+// Written in pieces, a section is the same text as before: outputs cut into pieces where they
+// are long or invalid, invalid sequences that straddle a piece boundary included.
+VELK_CHECK_CASES("report::output_section::pieces_join_to_the_whole_text", kPiecesCases,
+                 [](const PiecesCase& c) {
+                   std::string joined;
+                   std::size_t pieces = 0;
+                   write_output_section("failures", c.entries, [&](std::string_view piece) {
+                     ++pieces;
+                     joined.append(piece);
+                     // Memory stays bounded: a piece is either output where it is kept, or small.
+                     const bool in_place =
+                         std::any_of(c.entries.begin(), c.entries.end(), [&](const auto& e) {
+                           return piece.data() >= e.output.data() &&
+                                  piece.data() < e.output.data() + e.output.size();
+                         });
+                     if (!in_place) expect_lt(piece.size(), 3 * kLossyPieceBytes);
+                   });
+                   expect_eq(joined, joined_section("failures", c.entries));
+                   expect_eq(output_section("failures", c.entries), joined);
+                   expect_gt(pieces, 0u);
+                 });
+
+VELK_CHECK("report::output_section::long_valid_output_is_written_from_where_it_is_kept") {
   const std::vector<CapturedOutput> list = outputs({"short\n", std::string(1 << 20, 'x')});
   std::vector<std::string_view> pieces;
   std::string copies;  // every piece that is not the long output itself
@@ -189,19 +201,21 @@ TEST(OutputSection, LongValidOutputIsWrittenFromWhereItIsKept) {
     pieces.push_back(piece);
     if (piece.data() != list[1].output.data()) copies.append(piece);
   });
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[1].data(), list[1].output.data());
-  EXPECT_EQ(pieces[1].size(), list[1].output.size());
-  EXPECT_EQ(copies,
+  assert_eq(pieces.size(), 3u);
+  // As addresses: a character pointer would be shown as the text it points to.
+  expect_eq(static_cast<const void*>(pieces[1].data()),
+            static_cast<const void*>(list[1].output.data()));
+  expect_eq(pieces[1].size(), list[1].output.size());
+  expect_eq(copies,
             "\nfailures:\n\n---- check_a stdout ----\nshort\n\n---- check_b stdout ----\n"
             "\n\nfailures:\n    check_a\n    check_b\n");
 }
 
-TEST(OutputSection, SmallSectionIsOnePiece) {
+VELK_CHECK("report::output_section::small_section_is_one_piece") {
   std::vector<std::string> pieces;
   write_output_section("successes", entries({{"q", ""}, {"p", "hi"}}),
                        [&](std::string_view piece) { pieces.emplace_back(piece); });
-  EXPECT_EQ(pieces, std::vector<std::string>{
+  expect_eq(pieces, std::vector<std::string>{
                         output_section("successes", entries({{"q", ""}, {"p", "hi"}}))});
 }
 

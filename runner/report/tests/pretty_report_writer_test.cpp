@@ -1,6 +1,6 @@
 #include "runner/report/pretty_report_writer.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <chrono>
 #include <string>
@@ -18,20 +18,16 @@ const std::string kAssertion =
     "thread 'tests::patch_grid_uses_valid_convolution_extent' panicked at src/lib:9:5:\n"
     "patches per side differ\n";
 
-struct PrettyTest : ::testing::Test {
-  MemoryConsole console;
+PrettyReportWriter pretty_writer(MemoryConsole& console, ConsoleSettings settings = {}) {
+  return PrettyReportWriter(console.out, settings);
+}
 
-  PrettyReportWriter writer(ConsoleSettings settings = {}) {
-    return PrettyReportWriter(console.out, settings);
-  }
-};
-
-TEST_F(PrettyTest, PassingRun) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::passing_run", MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
   const bool verdict =
       RunScript(pretty).start(1).run(result(check(kGrid), TestOutcome::ok())).finish(1ms);
-  EXPECT_TRUE(verdict);
-  EXPECT_EQ(console.text(),
+  expect_true(verdict);
+  expect_eq(console.text(),
             "\n"
             "running 1 test\n"
             "test " +
@@ -43,14 +39,14 @@ TEST_F(PrettyTest, PassingRun) {
                 "\n");
 }
 
-TEST_F(PrettyTest, FailingRun) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::failing_run", MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
   const bool verdict = RunScript(pretty)
                            .start(1)
                            .run(result(check(kGrid), TestOutcome::failure(), kAssertion))
                            .finish(1ms);
-  EXPECT_FALSE(verdict);
-  EXPECT_EQ(console.text(),
+  expect_true(!verdict);
+  expect_eq(console.text(),
             "\n"
             "running 1 test\n"
             "test " +
@@ -73,49 +69,56 @@ TEST_F(PrettyTest, FailingRun) {
                 "\n");
 }
 
-TEST_F(PrettyTest, EveryOutcomeLine) {
-  struct Case {
-    TestDescriptor check;
-    TestOutcome outcome;
-    std::string line;
-  };
-  const Case cases[] = {
-      {check("c"), TestOutcome::ok(), "test c ... ok\n"},
-      {check("c"), TestOutcome::failure(), "test c ... FAILED\n"},
-      {check("c").should_panic(), TestOutcome::failure_with_message("no"),
-       "test c - should panic ... FAILED\n"},
-      {check("c").ignored(), TestOutcome::ignored(), "test c ... ignored\n"},
-      {check("c").ignored("slow"), TestOutcome::ignored(), "test c ... ignored, slow\n"},
-      {check("c").should_panic().ignored(), TestOutcome::ignored(), "test c ... ignored\n"},
-      {check("c"), TestOutcome::time_limit_exceeded(), "test c ... FAILED (time limit exceeded)\n"},
-      {check("c").right_filled(), TestOutcome::measured({1234567.5, 0.25, 0, 0}),
-       "test c     ... bench:   1,234,567.50 ns/iter (+/- 0.25)\n"},
-  };
-  for (const Case& c : cases) {
-    MemoryConsole fresh;
-    PrettyReportWriter pretty(fresh.out, {.name_width = 5});
-    RunScript(pretty).run(result(c.check, c.outcome));
-    EXPECT_EQ(fresh.text(), c.line);
-  }
-}
+struct OutcomeCase {
+  const char* name;
+  TestDescriptor check;
+  TestOutcome outcome;
+  std::string line;
+};
 
-TEST_F(PrettyTest, OneThreadWritesHeadBeforeTheCheckRuns) {
-  auto pretty = writer();
+const OutcomeCase kOutcomeCases[] = {
+    {"ok", check("c"), TestOutcome::ok(), "test c ... ok\n"},
+    {"failure", check("c"), TestOutcome::failure(), "test c ... FAILED\n"},
+    {"should_panic_failure", check("c").should_panic(), TestOutcome::failure_with_message("no"),
+     "test c - should panic ... FAILED\n"},
+    {"ignored", check("c").ignored(), TestOutcome::ignored(), "test c ... ignored\n"},
+    {"ignored_with_message", check("c").ignored("slow"), TestOutcome::ignored(),
+     "test c ... ignored, slow\n"},
+    {"ignored_should_panic", check("c").should_panic().ignored(), TestOutcome::ignored(),
+     "test c ... ignored\n"},
+    {"time_limit_exceeded", check("c"), TestOutcome::time_limit_exceeded(),
+     "test c ... FAILED (time limit exceeded)\n"},
+    {"bench", check("c").right_filled(), TestOutcome::measured({1234567.5, 0.25, 0, 0}),
+     "test c     ... bench:   1,234,567.50 ns/iter (+/- 0.25)\n"},
+};
+
+VELK_CHECK_CASES("report::pretty_report_writer::every_outcome_line", kOutcomeCases,
+                 [](const OutcomeCase& c) {
+                   MemoryConsole console;
+                   PrettyReportWriter pretty(console.out, {.name_width = 5});
+                   RunScript(pretty).run(result(c.check, c.outcome));
+                   expect_eq(console.text(), c.line);
+                 });
+
+VELK_CHECK_F("report::pretty_report_writer::one_thread_writes_head_before_the_check_runs",
+             MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
   pretty.check_started(check("a"));
-  EXPECT_EQ(console.text(), "test a ... ");
+  expect_eq(console.text(), "test a ... ");
   pretty.check_finished(result(check("a"), TestOutcome::ok()), {});
-  EXPECT_EQ(console.text(), "test a ... ok\n");
+  expect_eq(console.text(), "test a ... ok\n");
 }
 
-TEST_F(PrettyTest, SeveralThreadsWriteHeadWithResult) {
-  auto pretty = writer({.multithreaded = true});
+VELK_CHECK_F("report::pretty_report_writer::several_threads_write_head_with_result", MemoryConsole,
+             console) {
+  auto pretty = pretty_writer(console, {.multithreaded = true});
   RunScript(pretty).started(check("a")).started(check("b").should_panic()).started(check("c"));
-  EXPECT_EQ(console.text(), "");
+  expect_eq(console.text(), "");
   pretty.check_still_running(check("c"));
   RunScript(pretty)
       .finished(result(check("b").should_panic(), TestOutcome::ok()))
       .finished(result(check("a"), TestOutcome::failure()));
-  EXPECT_EQ(console.text(),
+  expect_eq(console.text(),
             "test c has been running for over 60 seconds\n"
             "test b - should panic ... ok\n"
             "test a ... FAILED\n");
@@ -123,77 +126,91 @@ TEST_F(PrettyTest, SeveralThreadsWriteHeadWithResult) {
 
 // One write(2) per piece that must be seen on its own: the head of a check run alone as it
 // starts, then the rest of its line; a whole line when several checks run at once.
-TEST(PrettyWrites, EachResultLineGoesOutInOneWrite) {
-  struct Case {
-    ConsoleSettings settings;
-    std::vector<std::string> events;
-  };
-  const Case cases[] = {
-      {{}, {"test a ... ", "<flush>", "ok\n", "<flush>"}},
-      {{.multithreaded = true}, {"test a ... ok\n", "<flush>"}},
-      {{.time_limits = TimeLimits{}}, {"test a ... ", "<flush>", "ok <0.003s>\n", "<flush>"}},
-  };
-  for (const Case& c : cases) {
-    RecordingStream stream;
-    ConsoleOutput out(stream);
-    PrettyReportWriter pretty(out, c.settings);
-    RunScript(pretty).run(result(check("a"), TestOutcome::ok(), "", 2700us));
-    EXPECT_EQ(stream.events, c.events);
-  }
-}
+struct WritesCase {
+  const char* name;
+  ConsoleSettings settings;
+  std::vector<std::string> events;
+};
 
-TEST_F(PrettyTest, StillRunningUsesTheConfiguredTime) {
-  auto pretty = writer({.multithreaded = true, .still_running_after = 90s});
+const WritesCase kWritesCases[] = {
+    {"one_thread", {}, {"test a ... ", "<flush>", "ok\n", "<flush>"}},
+    {"several_threads", {.multithreaded = true}, {"test a ... ok\n", "<flush>"}},
+    {"one_thread_with_time_limits",
+     {.time_limits = TimeLimits{}},
+     {"test a ... ", "<flush>", "ok <0.003s>\n", "<flush>"}},
+};
+
+VELK_CHECK_CASES("report::pretty_report_writer::each_result_line_goes_out_in_one_write",
+                 kWritesCases, [](const WritesCase& c) {
+                   RecordingStream stream;
+                   ConsoleOutput out(stream);
+                   PrettyReportWriter pretty(out, c.settings);
+                   RunScript(pretty).run(result(check("a"), TestOutcome::ok(), "", 2700us));
+                   expect_eq(stream.events, c.events);
+                 });
+
+VELK_CHECK_F("report::pretty_report_writer::still_running_uses_the_configured_time", MemoryConsole,
+             console) {
+  auto pretty = pretty_writer(console, {.multithreaded = true, .still_running_after = 90s});
   pretty.check_still_running(check("a").right_filled());
-  EXPECT_EQ(console.text(), "test a has been running for over 90 seconds\n");
+  expect_eq(console.text(), "test a has been running for over 90 seconds\n");
 }
 
-TEST_F(PrettyTest, NoTimeAnnotationWithoutLimits) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::no_time_annotation_without_limits", MemoryConsole,
+             console) {
+  auto pretty = pretty_writer(console);
   RunScript(pretty).run(result(check("a"), TestOutcome::ok(), "", 2700us));
-  EXPECT_EQ(console.text(), "test a ... ok\n");
+  expect_eq(console.text(), "test a ... ok\n");
 }
 
-TEST_F(PrettyTest, TimeAnnotationWithLimits) {
-  auto pretty = writer({.time_limits = TimeLimits{}});
+VELK_CHECK_F("report::pretty_report_writer::time_annotation_with_limits", MemoryConsole, console) {
+  auto pretty = pretty_writer(console, {.time_limits = TimeLimits{}});
   RunScript(pretty)
       .run(result(check("a"), TestOutcome::ok(), "", 2700us))
       .run(result(check("b"), TestOutcome::time_limit_exceeded(), "", 150ms))
       .run(result(check("c").ignored(), TestOutcome::ignored()));
-  EXPECT_EQ(console.text(),
+  expect_eq(console.text(),
             "test a ... ok <0.003s>\n"
             "test b ... FAILED (time limit exceeded) <0.150s>\n"
             "test c ... ignored\n");
 }
 
-TEST_F(PrettyTest, ShowOutputAddsSuccessesSection) {
-  for (const bool show_output : {false, true}) {
-    MemoryConsole fresh;
-    PrettyReportWriter pretty(fresh.out, {.show_output = show_output});
-    RunScript(pretty)
-        .start(2)
-        .run(result(check("b"), TestOutcome::ok(), "printed\n"))
-        .run(result(check("a"), TestOutcome::ok()))
-        .finish();
-    const std::string successes = show_output ? "\nsuccesses:\n"
-                                                "\n"
-                                                "---- b stdout ----\nprinted\n\n"
-                                                "\nsuccesses:\n"
-                                                "    a\n"
-                                                "    b\n"
-                                              : "";
-    EXPECT_EQ(fresh.text(),
-              "\nrunning 2 tests\n"
-              "test b ... ok\n"
-              "test a ... ok\n" +
-                  successes +
-                  "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
-                  "finished in 0.00s\n\n");
-  }
-}
+struct ShowOutputCase {
+  const char* name;
+  bool show_output;
+};
 
-TEST_F(PrettyTest, FailuresInArrivalOrderNamesSorted) {
-  auto pretty = writer({.multithreaded = true});
+const ShowOutputCase kShowOutputCases[] = {{"output_hidden", false}, {"output_shown", true}};
+
+VELK_CHECK_CASES("report::pretty_report_writer::show_output_adds_successes_section",
+                 kShowOutputCases, [](const ShowOutputCase& c) {
+                   MemoryConsole console;
+                   PrettyReportWriter pretty(console.out, {.show_output = c.show_output});
+                   RunScript(pretty)
+                       .start(2)
+                       .run(result(check("b"), TestOutcome::ok(), "printed\n"))
+                       .run(result(check("a"), TestOutcome::ok()))
+                       .finish();
+                   const std::string successes = c.show_output ? "\nsuccesses:\n"
+                                                                 "\n"
+                                                                 "---- b stdout ----\nprinted\n\n"
+                                                                 "\nsuccesses:\n"
+                                                                 "    a\n"
+                                                                 "    b\n"
+                                                               : "";
+                   expect_eq(console.text(),
+                             "\nrunning 2 tests\n"
+                             "test b ... ok\n"
+                             "test a ... ok\n" +
+                                 successes +
+                                 "\ntest result: ok. 2 passed; 0 failed; 0 "
+                                 "ignored; 0 measured; 0 filtered out; "
+                                 "finished in 0.00s\n\n");
+                 });
+
+VELK_CHECK_F("report::pretty_report_writer::failures_in_arrival_order_names_sorted", MemoryConsole,
+             console) {
+  auto pretty = pretty_writer(console, {.multithreaded = true});
   RunScript(pretty)
       .start(3)
       .started(check("a"))
@@ -203,7 +220,7 @@ TEST_F(PrettyTest, FailuresInArrivalOrderNamesSorted) {
       .finished(result(check("a"), TestOutcome::failure(), "from a\n"))
       .finished(result(check("B"), TestOutcome::failure_with_message("expected")))
       .finish();
-  EXPECT_EQ(console.text(),
+  expect_eq(console.text(),
             "\nrunning 3 tests\n"
             "test b ... FAILED\n"
             "test a ... FAILED\n"
@@ -221,10 +238,10 @@ TEST_F(PrettyTest, FailuresInArrivalOrderNamesSorted) {
             "finished in 0.00s\n\n");
 }
 
-TEST_F(PrettyTest, FailureWithEmptyOutput) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::failure_with_empty_output", MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
   RunScript(pretty).start(1).run(result(check("a"), TestOutcome::failure())).finish();
-  EXPECT_EQ(console.text(),
+  expect_eq(console.text(),
             "\nrunning 1 test\n"
             "test a ... FAILED\n"
             "\nfailures:\n"
@@ -234,8 +251,8 @@ TEST_F(PrettyTest, FailureWithEmptyOutput) {
             "finished in 0.00s\n\n");
 }
 
-TEST_F(PrettyTest, OnlyTimeLimitFailures) {
-  auto pretty = writer({.time_limits = TimeLimits{.error_on_excess = true}});
+VELK_CHECK_F("report::pretty_report_writer::only_time_limit_failures", MemoryConsole, console) {
+  auto pretty = pretty_writer(console, {.time_limits = TimeLimits{.error_on_excess = true}});
   const bool verdict =
       RunScript(pretty)
           .start(2)
@@ -243,8 +260,8 @@ TEST_F(PrettyTest, OnlyTimeLimitFailures) {
           .run(result(check("fast"), TestOutcome::ok(), "", 1ms))
           .filtered_out(4)
           .finish(2500ms);
-  EXPECT_FALSE(verdict);
-  EXPECT_EQ(console.text(),
+  expect_true(!verdict);
+  expect_eq(console.text(),
             "\nrunning 2 tests\n"
             "test slow ... FAILED (time limit exceeded) <0.150s>\n"
             "test fast ... ok <0.001s>\n"
@@ -257,8 +274,9 @@ TEST_F(PrettyTest, OnlyTimeLimitFailures) {
             "finished in 2.50s\n\n");
 }
 
-TEST_F(PrettyTest, BothFailureSectionsInOrder) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::both_failure_sections_in_order", MemoryConsole,
+             console) {
+  auto pretty = pretty_writer(console);
   RunScript(pretty)
       .run(result(check("t"), TestOutcome::time_limit_exceeded()))
       .run(result(check("f"), TestOutcome::failure()))
@@ -266,39 +284,40 @@ TEST_F(PrettyTest, BothFailureSectionsInOrder) {
   const std::string& text = console.text();
   const auto failures = text.find("\nfailures:\n");
   const auto time_failures = text.find("\nfailures (time limit exceeded):\n");
-  ASSERT_NE(failures, std::string::npos);
-  ASSERT_NE(time_failures, std::string::npos);
-  EXPECT_LT(failures, time_failures);
+  assert_ne(failures, std::string::npos);
+  assert_ne(time_failures, std::string::npos);
+  expect_lt(failures, time_failures);
 }
 
-TEST_F(PrettyTest, RunHeaderWithSeedAndNoChecks) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::run_header_with_seed_and_no_checks", MemoryConsole,
+             console) {
+  auto pretty = pretty_writer(console);
   pretty.run_started(0, std::nullopt);
   pretty.run_started(1, 42);
-  EXPECT_EQ(console.text(), "\nrunning 0 tests\n\nrunning 1 test (shuffle seed: 42)\n");
+  expect_eq(console.text(), "\nrunning 0 tests\n\nrunning 1 test (shuffle seed: 42)\n");
 }
 
-TEST_F(PrettyTest, SummaryWithoutElapsed) {
-  auto pretty = writer();
-  EXPECT_TRUE(pretty.run_finished(RunCounters{}));
-  EXPECT_EQ(console.text(),
+VELK_CHECK_F("report::pretty_report_writer::summary_without_elapsed", MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
+  expect_true(pretty.run_finished(RunCounters{}));
+  expect_eq(console.text(),
             "\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out\n\n");
 }
 
-TEST_F(PrettyTest, Listing) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::listing", MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
   pretty.listing_started();
   pretty.check_listed(check(kGrid), "test");
   pretty.check_listed(check("b"), "benchmark");
   pretty.listing_finished({1, 1, 0});
-  EXPECT_EQ(console.text(), kGrid + ": test\nb: benchmark\n\n1 test, 1 benchmark\n");
+  expect_eq(console.text(), kGrid + ": test\nb: benchmark\n\n1 test, 1 benchmark\n");
 }
 
-TEST_F(PrettyTest, EmptyListing) {
-  auto pretty = writer();
+VELK_CHECK_F("report::pretty_report_writer::empty_listing", MemoryConsole, console) {
+  auto pretty = pretty_writer(console);
   pretty.listing_started();
   pretty.listing_finished({});
-  EXPECT_EQ(console.text(), "0 tests, 0 benchmarks\n");
+  expect_eq(console.text(), "0 tests, 0 benchmarks\n");
 }
 
 }  // namespace

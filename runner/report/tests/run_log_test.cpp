@@ -1,9 +1,9 @@
 #include "runner/report/run_log.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <velk/velk.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -35,7 +35,7 @@ CheckResult result(TestOutcome outcome, std::optional<std::chrono::nanoseconds> 
 }
 
 struct LineCase {
-  const char* label;
+  const char* name;
   CheckResult result;
   std::string line;
 };
@@ -46,79 +46,85 @@ std::vector<LineCase> line_cases() {
   const std::string name = kName;
   return {
       {"ok", result(TestOutcome::ok()), "ok " + name + "\n"},
-      {"ok timed", result(TestOutcome::ok(), 1ms), "ok " + name + " <0.001s>\n"},
-      {"two seconds", result(TestOutcome::ok(), 2s), "ok " + name + " <2.000s>\n"},
+      {"ok_timed", result(TestOutcome::ok(), 1ms), "ok " + name + " <0.001s>\n"},
+      {"two_seconds", result(TestOutcome::ok(), 2s), "ok " + name + " <2.000s>\n"},
       {"rounded", result(TestOutcome::ok(), 4200us), "ok " + name + " <0.004s>\n"},
       {"failure", result(TestOutcome::failure(), 0ns), "failed " + name + " <0.000s>\n"},
-      {"message kept raw", result(TestOutcome::failure_with_message("a \"b\"\nc <&>")),
+      {"message_kept_raw", result(TestOutcome::failure_with_message("a \"b\"\nc <&>")),
        "failed: a \"b\"\nc <&> " + name + "\n"},
-      {"time limit", result(TestOutcome::time_limit_exceeded(), 150ms),
+      {"time_limit", result(TestOutcome::time_limit_exceeded(), 150ms),
        "failed (time limit exceeded) " + name + " <0.150s>\n"},
       {"ignored", result(TestOutcome::ignored()), "ignored " + name + "\n"},
-      {"ignored with message", ignored_with_message, "ignored: needs a \"gpu\" " + name + "\n"},
+      {"ignored_with_message", ignored_with_message, "ignored: needs a \"gpu\" " + name + "\n"},
       {"bench", result(TestOutcome::measured({1234.5, 20, 0, 0})),
        "      1,234.50 ns/iter (+/- 20.00) " + name + "\n"},
   };
 }
 
-TEST(RunLogLine, ByOutcome) {
-  for (const LineCase& c : line_cases()) {
-    EXPECT_EQ(run_log_line(c.result), c.line) << c.label;
-  }
-}
+const std::vector<LineCase> kLineCases = line_cases();
 
-TEST(RunLogLine, Listing) {
+VELK_CHECK_CASES("report::run_log::line_by_outcome", kLineCases,
+                 [](const LineCase& c) { expect_eq(run_log_line(c.result), c.line); });
+
+VELK_CHECK("report::run_log::listing_line") {
   TestDescriptor d;
   d.name = kName;
-  EXPECT_EQ(listing_log_line(d, "test"), "test " + std::string(kName) + "\n");
+  expect_eq(listing_log_line(d, "test"), "test " + std::string(kName) + "\n");
   d.name = "benches::speed";
-  EXPECT_EQ(listing_log_line(d, "benchmark"), "benchmark benches::speed\n");
+  expect_eq(listing_log_line(d, "benchmark"), "benchmark benches::speed\n");
 }
 
-class RunLogFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "run_log_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = (dir_ / "run.log").string();
+// A fresh folder for the log, removed with everything in it when the check ends.
+struct RunLogFile {
+  RunLogFile() {
+    const char* const tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/run_log_XXXXXX";
+    assert_ne(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    path = (dir / "run.log").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  ~RunLogFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  RunLogFile(const RunLogFile&) = delete;
+  RunLogFile& operator=(const RunLogFile&) = delete;
 
   std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  std::filesystem::path dir_;
-  std::string path_;
+  std::filesystem::path dir;
+  std::string path;
 };
 
-TEST_F(RunLogFile, CreatesWithPermissionsLessUmask) {
+VELK_CHECK_F("report::run_log::creates_with_permissions_less_umask", RunLogFile, file) {
   const mode_t previous = ::umask(027);
   {
-    RunLog log = RunLog::open(path_);
+    RunLog log = RunLog::open(file.path);
     log.log_result(result(TestOutcome::ok()));
   }
   ::umask(previous);
   struct stat info {};
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(contents(), "ok " + std::string(kName) + "\n");
+  assert_eq(::stat(file.path.c_str(), &info), 0);
+  expect_eq(info.st_mode & 0777, 0640u);
+  expect_eq(file.contents(), "ok " + std::string(kName) + "\n");
 }
 
-TEST_F(RunLogFile, TruncatesAnExistingFile) {
-  std::ofstream(path_) << "an older and much longer log\nwith two lines\n";
-  RunLog log = RunLog::open(path_);
-  EXPECT_EQ(contents(), "");
+VELK_CHECK_F("report::run_log::truncates_an_existing_file", RunLogFile, file) {
+  std::ofstream(file.path) << "an older and much longer log\nwith two lines\n";
+  RunLog log = RunLog::open(file.path);
+  expect_eq(file.contents(), "");
   TestDescriptor d;
   d.name = kName;
   log.log_listed(d, "test");
   log.log_result(result(TestOutcome::ok(), 1ms));
   // Nothing is buffered: the lines are in the file while the log is still open.
-  EXPECT_EQ(contents(), "test " + std::string(kName) + "\nok " + kName + " <0.001s>\n");
+  expect_eq(file.contents(), "test " + std::string(kName) + "\nok " + kName + " <0.001s>\n");
 }
 
 // The descriptor of the log that refers to `path`, or -1.
@@ -132,55 +138,50 @@ int descriptor_of(const std::string& path) {
   return -1;
 }
 
-TEST_F(RunLogFile, NeverTakesTheDescriptorOfAClosedStandardStream) {
+VELK_CHECK_F("report::run_log::never_takes_the_descriptor_of_a_closed_standard_stream", RunLogFile,
+             file) {
   // Standard input stands in for the three: closing standard output would silence the test.
   const int saved = ::dup(0);
-  ASSERT_GE(saved, 0);
+  assert_ge(saved, 0);
   ::close(0);
   int log_fd = -1;
   int flags = -1;
   bool zero_stays_closed = false;
   {
-    RunLog log = RunLog::open(path_);
+    RunLog log = RunLog::open(file.path);
     zero_stays_closed = ::fcntl(0, F_GETFD) == -1 && errno == EBADF;
-    log_fd = descriptor_of(std::filesystem::canonical(path_).string());
+    log_fd = descriptor_of(std::filesystem::canonical(file.path).string());
     flags = log_fd >= 0 ? ::fcntl(log_fd, F_GETFD) : -1;
     log.log_result(result(TestOutcome::ok()));
   }
   ::dup2(saved, 0);
   ::close(saved);
-  EXPECT_TRUE(zero_stays_closed);
-  EXPECT_GE(log_fd, 3);
-  EXPECT_EQ(flags, FD_CLOEXEC);
-  EXPECT_EQ(contents(), "ok " + std::string(kName) + "\n");
+  expect_true(zero_stays_closed);
+  expect_ge(log_fd, 3);
+  expect_eq(flags, FD_CLOEXEC);
+  expect_eq(file.contents(), "ok " + std::string(kName) + "\n");
 }
 
-TEST_F(RunLogFile, OpenFailureIsAnOutputError) {
-  try {
-    RunLog::open((dir_ / "missing" / "run.log").string());
-    FAIL() << "opened a file in a missing folder";
-  } catch (const OutputError& error) {
-    EXPECT_EQ(error.os_error(), ENOENT);
-  }
-  EXPECT_THROW(RunLog::open(dir_.string()), OutputError);
+VELK_CHECK_F("report::run_log::open_failure_is_an_output_error", RunLogFile, file) {
+  const OutputError missing_folder = assert_throws<OutputError>(
+      [&] { return RunLog::open((file.dir / "missing" / "run.log").string()); });
+  expect_eq(missing_folder.os_error(), ENOENT);
+  expect_throws<OutputError>([&] { return RunLog::open(file.dir.string()); });
 }
 
-TEST_F(RunLogFile, WriteFailureIsAnOutputError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+VELK_CHECK_F("report::run_log::write_failure_is_an_output_error", RunLogFile, file) {
+  if (!std::filesystem::exists("/dev/full")) skip("no /dev/full");
   RunLog log = RunLog::open("/dev/full");
-  try {
-    log.log_result(result(TestOutcome::ok()));
-    FAIL() << "writing to a full device succeeded";
-  } catch (const OutputError& error) {
-    EXPECT_EQ(error.os_error(), ENOSPC);
-  }
+  const OutputError full =
+      assert_throws<OutputError>([&] { log.log_result(result(TestOutcome::ok())); });
+  expect_eq(full.os_error(), ENOSPC);
 }
 
-TEST_F(RunLogFile, MovedFromLogLeavesTheFileOpenOnce) {
-  RunLog first = RunLog::open(path_);
+VELK_CHECK_F("report::run_log::moved_from_log_leaves_the_file_open_once", RunLogFile, file) {
+  RunLog first = RunLog::open(file.path);
   RunLog second = std::move(first);
   second.log_result(result(TestOutcome::failure()));
-  EXPECT_EQ(contents(), "failed " + std::string(kName) + "\n");
+  expect_eq(file.contents(), "failed " + std::string(kName) + "\n");
 }
 
 // Records each call together with what the log file held at that moment.
@@ -220,9 +221,10 @@ class SnoopingWriter final : public ReportWriter {
   std::function<std::string()> read_;
 };
 
-TEST_F(RunLogFile, LoggingWriterLogsResultsBeforeAndListingsAfter) {
-  RunLog log = RunLog::open(path_);
-  SnoopingWriter inner([this] { return contents(); });
+VELK_CHECK_F("report::run_log::logging_writer_logs_results_before_and_listings_after", RunLogFile,
+             file) {
+  RunLog log = RunLog::open(file.path);
+  SnoopingWriter inner([&file] { return file.contents(); });
   LoggingReportWriter writer(inner, &log);
   TestDescriptor d;
   d.name = "a";
@@ -238,7 +240,7 @@ TEST_F(RunLogFile, LoggingWriterLogsResultsBeforeAndListingsAfter) {
   counters.passed = 3;
   writer.check_finished(r, counters);
   counters.failed = 1;
-  EXPECT_FALSE(writer.run_finished(counters));
+  expect_true(!writer.run_finished(counters));
   const std::vector<std::string> expected = {
       "listing_started | log: ",
       "check_listed test a | log: ",
@@ -249,19 +251,19 @@ TEST_F(RunLogFile, LoggingWriterLogsResultsBeforeAndListingsAfter) {
       "check_finished a 3 | log: test a\nok a\n",
       "run_finished | log: test a\nok a\n",
   };
-  EXPECT_EQ(inner.calls, expected);
+  expect_eq(inner.calls, expected);
 }
 
-TEST_F(RunLogFile, LoggingWriterWithoutLogOnlyForwards) {
+VELK_CHECK_F("report::run_log::logging_writer_without_log_only_forwards", RunLogFile, file) {
   SnoopingWriter inner([] { return std::string(); });
   LoggingReportWriter writer(inner, nullptr);
   TestDescriptor d;
   d.name = "a";
   writer.check_listed(d, "benchmark");
   writer.check_finished(result(TestOutcome::ok()), RunCounters{});
-  EXPECT_TRUE(writer.run_finished(RunCounters{}));
-  EXPECT_EQ(inner.calls.size(), 3u);
-  EXPECT_FALSE(std::filesystem::exists(path_));
+  expect_true(writer.run_finished(RunCounters{}));
+  expect_eq(inner.calls.size(), 3u);
+  expect_true(!std::filesystem::exists(file.path));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "runner/report/time_annotation.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <chrono>
 #include <optional>
@@ -10,27 +10,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(TimeAnnotation, ThreeDecimals) {
-  EXPECT_EQ(time_annotation(2700us), " <0.003s>");
-  EXPECT_EQ(time_annotation(0ns), " <0.000s>");
-  EXPECT_EQ(time_annotation(61250ms), " <61.250s>");
+VELK_CHECK("report::time_annotation::three_decimals") {
+  expect_eq(time_annotation(2700us), " <0.003s>");
+  expect_eq(time_annotation(0ns), " <0.000s>");
+  expect_eq(time_annotation(61250ms), " <61.250s>");
 }
 
-TEST(TimeAnnotation, ColourByLevel) {
+struct LevelCase {
+  const char* name;
+  std::chrono::nanoseconds time;
+  std::optional<TermColor> expected;
+};
+
+const LevelCase kLevelCases[] = {
+    {"zero", 0ns, std::nullopt},
+    {"just_below_warning", 50ms - 1ns, std::nullopt},
+    {"at_warning", 50ms, TermColor::Yellow},
+    {"just_below_error", 100ms - 1ns, TermColor::Yellow},
+    {"at_error", 100ms, TermColor::Red},
+    {"far_past_error", 5s, TermColor::Red},
+};
+
+VELK_CHECK_CASES("report::time_annotation::colour_by_level", kLevelCases, [](const LevelCase& c) {
   const TimeLimit limit{50ms, 100ms};
-  struct Case {
-    std::chrono::nanoseconds time;
-    std::optional<TermColor> expected;
-  };
-  const Case cases[] = {
-      {0ns, std::nullopt},       {50ms - 1ns, std::nullopt},
-      {50ms, TermColor::Yellow}, {100ms - 1ns, TermColor::Yellow},
-      {100ms, TermColor::Red},   {5s, TermColor::Red},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(time_annotation_color(c.time, limit), c.expected) << c.time.count();
-  }
-}
+  expect_eq(time_annotation_color(c.time, limit), c.expected);
+});
 
 }  // namespace
 }  // namespace velk
