@@ -4,6 +4,7 @@
 #include <velk/velk.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,13 @@ class ReportFolder {
  private:
   std::filesystem::path folder_;
 };
+
+// Permissions read as they are written.
+std::string octal(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0%o", value);
+  return text;
+}
 
 enum Step { OpenA, OpenB, WriteA, WriteB, CommitA, CommitB };
 
@@ -116,7 +124,8 @@ VELK_CHECK_F("ci::report::report_file::a_replacement_not_committed_leaves_the_ol
 VELK_CHECK_F("ci::report::report_file::a_new_report_has_the_permissions_of_a_plain_create",
              ReportFolder, folder) {
   for (const mode_t mask : {022, 077, 002}) {
-    VELK_CONTEXT("umask", mask);
+    const std::string mask_text = octal(mask);
+    VELK_CONTEXT("umask", mask_text);
     std::filesystem::remove(folder.path());
     const mode_t before = ::umask(mask);
     const bool written = write_report_file(folder.path(), "report", "the report");
@@ -124,7 +133,7 @@ VELK_CHECK_F("ci::report::report_file::a_new_report_has_the_permissions_of_a_pla
     assert_true(written);
     struct stat status {};
     assert_eq(::stat(folder.path().c_str(), &status), 0);
-    expect_eq(status.st_mode & 07777, 0666 & ~mask);
+    expect_eq(octal(status.st_mode & 07777), octal(0666 & ~mask));
   }
 }
 
