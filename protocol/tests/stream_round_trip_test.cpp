@@ -1,11 +1,12 @@
 // The runner's JSON writer and velk-ci's reader are two ends of one format: every line the
 // writer produces, for every kind of result and for names and output that JSON must escape, is
 // read back here the way velk-ci reads a runner's standard output, to the values written.
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
 #include "ci/model/check_outcome.h"
@@ -16,26 +17,6 @@
 #include "text/output_stream.h"
 
 namespace velk::ci {
-
-// Readable failures: the members of each event rather than its bytes.
-void PrintTo(const ListedCheck& e, std::ostream* os) {
-  *os << ::testing::PrintToString(
-      std::make_tuple(e.name, e.ignored, e.ignore_message, e.file, e.line));
-}
-void PrintTo(const ListingCompleted& e, std::ostream* os) { *os << "completed " << e.total; }
-void PrintTo(const SuiteStarted& e, std::ostream* os) { *os << "started " << e.test_count; }
-void PrintTo(const CheckStarted& e, std::ostream* os) {
-  *os << "started " << ::testing::PrintToString(e.name);
-}
-void PrintTo(const CheckFinished& e, std::ostream* os) {
-  *os << ::testing::PrintToString(
-      std::make_tuple(e.name, std::string(outcome_word(e.outcome)), e.output, e.message));
-}
-void PrintTo(const LateFailure& e, std::ostream* os) {
-  *os << ::testing::PrintToString(std::make_tuple(e.name, e.message, e.output));
-}
-void PrintTo(const SuiteFinished& e, std::ostream* os) { *os << "finished ok=" << e.ok; }
-void PrintTo(const OtherEvent&, std::ostream* os) { *os << "other"; }
 
 namespace {
 
@@ -58,26 +39,23 @@ const std::string kOutput =
     "{ \"type\": \"suite\", \"event\": \"ok\" }\n"s;
 
 // What velk-ci makes of a runner's standard output: event lines split from whatever else, each
-// parsed. Anything that is not an event fails the test, since the writer wrote only events.
+// parsed. Anything that is not an event fails the check, since the writer wrote only events.
 std::vector<RunnerEvent> read_events(const std::string& stream) {
   struct Collector final : EventLineSplitter::Sink {
-    void output(std::string_view bytes) override {
-      ADD_FAILURE() << "read as output: " << ::testing::PrintToString(std::string(bytes));
-    }
+    void output(std::string_view bytes) override { stray += bytes; }
     void event_line(std::string_view line, bool ended) override {
-      EXPECT_TRUE(ended) << line;
+      VELK_CONTEXT("line", line);
+      expect_true(ended, "the line is not ended");
       const std::optional<RunnerEvent> event = parse_runner_event(line);
-      if (event) {
-        events.push_back(*event);
-      } else {
-        ADD_FAILURE() << "not an event: " << line;
-      }
+      if (expect_true(event.has_value(), "not an event")) events.push_back(*event);
     }
     std::vector<RunnerEvent> events;
+    std::string stray;
   } collector;
   EventLineSplitter splitter;
   splitter.feed(stream, collector);
   splitter.finish(collector);
+  expect_eq(collector.stray, "", "read as output");
   return collector.events;
 }
 
@@ -90,7 +68,7 @@ TestDescriptor named(const std::string& name) {
 }
 
 struct ResultCase {
-  const char* label;
+  const char* name;
   TestOutcome outcome;
   std::optional<std::string_view> ignore_message;
   std::string output;
@@ -101,86 +79,80 @@ struct ResultCase {
   std::string message_read;
 };
 
-TEST(StreamRoundTrip, EveryResultReadsBackAsWritten) {
-  const ResultCase cases[] = {
-      {"passed, output hidden",
-       TestOutcome::ok(),
-       {},
-       kOutput,
-       false,
-       CheckOutcome::Passed,
-       "",
-       ""},
-      {"passed, output shown",
-       TestOutcome::ok(),
-       {},
-       kOutput,
-       true,
-       CheckOutcome::Passed,
-       kOutput,
-       ""},
-      {"failed", TestOutcome::failure(), {}, kOutput, false, CheckOutcome::Failed, kOutput, ""},
-      {"failed with a message",
-       TestOutcome::failure_with_message("assertion `left == right` failed\n  left: \"a\\b\"\n"),
-       {},
-       "",
-       false,
-       CheckOutcome::Failed,
-       "",
-       "assertion `left == right` failed\n  left: \"a\\b\"\n"},
-      {"out of time",
-       TestOutcome::time_limit_exceeded(),
-       {},
-       "slow\n",
-       false,
-       CheckOutcome::Failed,
-       "slow\n",
-       "time limit exceeded"},
-      {"ignored with a message", TestOutcome::ignored(), "needs \"network\"\t✗", "", false,
-       CheckOutcome::Ignored, "", "needs \"network\"\t✗"},
-      {"ignored", TestOutcome::ignored(), {}, "", false, CheckOutcome::Ignored, "", ""},
-      // Output that is not UTF-8 is carried as text, the bad byte replaced.
-      {"failed, output not UTF-8",
-       TestOutcome::failure(),
-       {},
-       "bad \xff byte\n",
-       false,
-       CheckOutcome::Failed,
-       "bad \xef\xbf\xbd byte\n",
-       ""},
-      {"benchmark",
-       TestOutcome::measured({1234.5, 12, 24690, 300}),
-       {},
-       "",
-       false,
-       CheckOutcome::Measured,
-       "",
-       ""},
-  };
-  for (const std::string& name : kNames) {
-    for (const ResultCase& c : cases) {
-      TestDescriptor check = named(name);
-      check.ignore_message = c.ignore_message;
-      CheckResult result;
-      result.descriptor = check;
-      result.outcome = c.outcome;
-      result.output = c.output;
-      result.exec_time = 1500us;
-      StringOutputStream out;
-      JsonReportWriter writer(out, c.show_output);
-      writer.check_started(check);
-      writer.check_finished(result, RunCounters{});
-      writer.caught_up();
-      EXPECT_EQ(
-          read_events(out.text()),
-          (std::vector<RunnerEvent>{CheckStarted{name},
-                                    CheckFinished{name, c.read_as, c.output_read, c.message_read}}))
-          << c.label << ", " << ::testing::PrintToString(name);
-    }
-  }
-}
+// Every kind of result, each written for every name, reads back as written.
+const ResultCase kResultCases[] = {
+    {"passed_output_hidden", TestOutcome::ok(), {}, kOutput, false, CheckOutcome::Passed, "", ""},
+    {"passed_output_shown",
+     TestOutcome::ok(),
+     {},
+     kOutput,
+     true,
+     CheckOutcome::Passed,
+     kOutput,
+     ""},
+    {"failed", TestOutcome::failure(), {}, kOutput, false, CheckOutcome::Failed, kOutput, ""},
+    {"failed_with_a_message",
+     TestOutcome::failure_with_message("assertion `left == right` failed\n  left: \"a\\b\"\n"),
+     {},
+     "",
+     false,
+     CheckOutcome::Failed,
+     "",
+     "assertion `left == right` failed\n  left: \"a\\b\"\n"},
+    {"out_of_time",
+     TestOutcome::time_limit_exceeded(),
+     {},
+     "slow\n",
+     false,
+     CheckOutcome::Failed,
+     "slow\n",
+     "time limit exceeded"},
+    {"ignored_with_a_message", TestOutcome::ignored(), "needs \"network\"\t✗", "", false,
+     CheckOutcome::Ignored, "", "needs \"network\"\t✗"},
+    {"ignored", TestOutcome::ignored(), {}, "", false, CheckOutcome::Ignored, "", ""},
+    // Output that is not UTF-8 is carried as text, the bad byte replaced.
+    {"failed_output_not_utf8",
+     TestOutcome::failure(),
+     {},
+     "bad \xff byte\n",
+     false,
+     CheckOutcome::Failed,
+     "bad \xef\xbf\xbd byte\n",
+     ""},
+    {"benchmark",
+     TestOutcome::measured({1234.5, 12, 24690, 300}),
+     {},
+     "",
+     false,
+     CheckOutcome::Measured,
+     "",
+     ""},
+};
 
-TEST(StreamRoundTrip, TheSuiteLinesAndLateFailuresReadBack) {
+VELK_CHECK_CASES("ci::protocol::stream_round_trip::every_result_reads_back_as_written",
+                 kResultCases, [](const ResultCase& c) {
+                   for (const std::string& name : kNames) {
+                     VELK_CONTEXT("name", name);
+                     TestDescriptor check = named(name);
+                     check.ignore_message = c.ignore_message;
+                     CheckResult result;
+                     result.descriptor = check;
+                     result.outcome = c.outcome;
+                     result.output = c.output;
+                     result.exec_time = 1500us;
+                     StringOutputStream out;
+                     JsonReportWriter writer(out, c.show_output);
+                     writer.check_started(check);
+                     writer.check_finished(result, RunCounters{});
+                     writer.caught_up();
+                     expect_eq(read_events(out.text()),
+                               std::vector<RunnerEvent>{
+                                   CheckStarted{name},
+                                   CheckFinished{name, c.read_as, c.output_read, c.message_read}});
+                   }
+                 });
+
+VELK_CHECK("ci::protocol::stream_round_trip::the_suite_lines_and_late_failures_read_back") {
   StringOutputStream out;
   JsonReportWriter writer(out, false);
   writer.run_started(3, std::nullopt);
@@ -208,10 +180,10 @@ TEST(StreamRoundTrip, TheSuiteLinesAndLateFailuresReadBack) {
                                     OtherEvent{}, SuiteFinished{true}, SuiteFinished{false}};
   expected.insert(expected.end(), late_read.begin(), late_read.end());
   expected.push_back(SuiteFinished{false});
-  EXPECT_EQ(read_events(out.text()), expected);
+  expect_eq(read_events(out.text()), expected);
 }
 
-TEST(StreamRoundTrip, EveryListedCheckReadsBack) {
+VELK_CHECK("ci::protocol::stream_round_trip::every_listed_check_reads_back") {
   StringOutputStream out;
   JsonReportWriter writer(out, false);
   writer.listing_started();
@@ -236,15 +208,15 @@ TEST(StreamRoundTrip, EveryListedCheckReadsBack) {
   writer.listing_finished({std::size(kNames) * 6, std::size(kNames) * 6, std::size(kNames) * 8});
 
   const Listing listing = read_listing(out.text());
-  EXPECT_TRUE(listing.completed);
+  expect_true(listing.completed);
   std::vector<ListingEntry> entries;
   for (const ListedCheck& check : listed) entries.push_back({check.name, check.file, check.line});
-  EXPECT_EQ(listing.checks, entries);
+  expect_eq(listing.checks, entries);
   // Line by line too: the opening line is no check, the closing one counts them all.
   std::vector<RunnerEvent> expected{OtherEvent{}};
   expected.insert(expected.end(), listed.begin(), listed.end());
   expected.push_back(ListingCompleted{std::size(kNames) * 12});
-  EXPECT_EQ(read_events(out.text()), expected);
+  expect_eq(read_events(out.text()), expected);
 }
 
 }  // namespace

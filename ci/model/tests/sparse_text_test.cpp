@@ -1,31 +1,33 @@
 #include "ci/model/sparse_text.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace velk::ci {
 namespace {
 
 // It reads as the text it was given, whichever way the text came, and empty holds nothing.
-TEST(SparseText, HoldsWhatItWasGivenAndNothingWhenEmpty) {
+VELK_CHECK("ci::model::sparse_text::holds_what_it_was_given_and_nothing_when_empty") {
   SparseText text;
-  EXPECT_TRUE(text.empty());
-  EXPECT_EQ(text.str(), "");
+  expect_true(text.empty());
+  expect_eq(text.str(), "");
   text += "";
-  EXPECT_TRUE(text.empty());
+  expect_true(text.empty());
   text += "out";
   text += "put\n";
-  EXPECT_EQ(text, "output\n");
-  EXPECT_TRUE(text.ends_with('\n'));
+  expect_eq(text, "output\n");
+  expect_true(text.ends_with('\n'));
   SparseText copy = text;
   text = std::string();
-  EXPECT_TRUE(text.empty());
-  EXPECT_EQ(copy, "output\n");
+  expect_true(text.empty());
+  expect_eq(copy, "output\n");
   copy = copy;
-  EXPECT_EQ(std::string_view(copy), "output\n");
+  expect_eq(std::string_view(copy), "output\n");
   const SparseText moved = std::move(copy);
-  EXPECT_EQ(moved, "output\n");
+  expect_eq(moved, "output\n");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "ci/model/text_store.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace {
 
 // Views handed out early must survive the blocks that later texts need, texts larger than a
 // block, and a move of the store: records keep them for the whole run.
-TEST(TextStore, ViewsStayValidAsTheStoreGrowsAndMoves) {
+VELK_CHECK("ci::model::text_store::views_stay_valid_as_the_store_grows_and_moves") {
   TextStore store;
   std::vector<std::pair<std::string, std::string_view>> kept;
   for (int i = 0; i < 20000; ++i) {
@@ -21,8 +22,8 @@ TEST(TextStore, ViewsStayValidAsTheStoreGrowsAndMoves) {
     kept.emplace_back(std::move(text), view);
   }
   const TextStore moved = std::move(store);
-  for (const auto& [text, view] : kept) ASSERT_EQ(view, text);
-  EXPECT_TRUE(TextStore().keep("").empty());
+  for (const auto& [text, view] : kept) assert_eq(view, text);
+  expect_true(TextStore().keep("").empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "ci/visual/html_report.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ std::set<std::string> attribute_values(std::string_view text, std::string_view a
   return values;
 }
 
-TEST(HtmlReport, EscapesNamesMessagesAndOutput) {
+VELK_CHECK("ci::visual::html_report::escapes_names_messages_and_output") {
   RunRecords run = run_of({
       check_at("a<b>&\"c\"", CheckOutcome::Failed, 0, 1, "left < right & \"so\"",
                "</pre><script>alert(1)</script>\n\xFF\x1b[0m\n"),
@@ -41,7 +42,7 @@ TEST(HtmlReport, EscapesNamesMessagesAndOutput) {
   });
   run.stopped = "RUNNER <crashed> & stopped";
   const std::string html = write_html_report(run);
-  EXPECT_TRUE(is_valid_utf8(html));
+  expect_true(is_valid_utf8(html));
   for (const char* escaped : {
            "a&lt;b&gt;&amp;&quot;c&quot;",
            "left &lt; right &amp; &quot;so&quot;",
@@ -49,16 +50,16 @@ TEST(HtmlReport, EscapesNamesMessagesAndOutput) {
            "ok&lt;1&gt;",
            "RUNNER &lt;crashed&gt; &amp; stopped",
        }) {
-    EXPECT_NE(html.find(escaped), std::string::npos) << escaped;
+    expect_contains(html, escaped);
   }
   for (const char* raw : {"a<b>", "<script>", "ok<1>", "<crashed>", "\x1b"}) {
-    EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+    expect_eq(html.find(raw), std::string::npos, raw);
   }
   // The line feed after <pre> is the one a parser drops, so the output's own lines all stay.
-  EXPECT_NE(html.find("<pre>\n&lt;/pre&gt;"), std::string::npos);
+  expect_contains(html, "<pre>\n&lt;/pre&gt;");
 }
 
-TEST(HtmlReport, EveryFailureHasDetailsItsBarLinksTo) {
+VELK_CHECK("ci::visual::html_report::every_failure_has_details_its_bar_links_to") {
   const RunRecords run = fixture_like_run();
   const std::string html = write_html_report(run);
 
@@ -68,37 +69,37 @@ TEST(HtmlReport, EveryFailureHasDetailsItsBarLinksTo) {
       expected_anchors.insert("c" + std::to_string(i));
     }
   }
-  ASSERT_EQ(expected_anchors.size(), 10u);
-  EXPECT_EQ(attribute_values(html, "id"), expected_anchors);
+  assert_eq(expected_anchors.size(), 10u);
+  expect_eq(attribute_values(html, "id"), expected_anchors);
   std::set<std::string> links;
   for (const std::string& href : attribute_values(html, "href")) links.insert(href.substr(1));
-  EXPECT_EQ(links, expected_anchors);
-  EXPECT_EQ(occurrences(html, "<section class=\"fail\""), 10u);
-  EXPECT_EQ(occurrences(html, "\"><rect "), 10u) << "each failure's bar inside its link";
+  expect_eq(links, expected_anchors);
+  expect_eq(occurrences(html, "<section class=\"fail\""), 10u);
+  expect_eq(occurrences(html, "\"><rect "), 10u, "each failure's bar inside its link");
 }
 
-TEST(HtmlReport, OneBarPerCheckThatRanAndIgnoredOnlyListed) {
+VELK_CHECK("ci::visual::html_report::one_bar_per_check_that_ran_and_ignored_only_listed") {
   const RunRecords run = fixture_like_run();
   const std::string html = write_html_report(run);
-  EXPECT_EQ(occurrences(html, "<rect "), run.checks.size() - 3);
-  EXPECT_EQ(occurrences(html, "<title>fixture::ignored"), 0u);
-  EXPECT_EQ(occurrences(html, "<title>fixture::never_reported"), 0u);
+  expect_eq(occurrences(html, "<rect "), run.checks.size() - 3);
+  expect_eq(occurrences(html, "<title>fixture::ignored"), 0u);
+  expect_eq(occurrences(html, "<title>fixture::never_reported"), 0u);
   for (const char* item : {
            "<li><span class=\"tag i\">ignored</span>fixture::ignored</li>",
            "<li><span class=\"tag i\">ignored</span>fixture::ignored_slow</li>",
            "<li><span class=\"tag n\">not run</span>fixture::never_reported: the runner finished "
            "without reporting it</li>",
        }) {
-    EXPECT_EQ(occurrences(html, item), 1u) << item;
+    expect_eq(occurrences(html, item), 1u, item);
   }
-  EXPECT_NE(html.find("<summary>3 checks ignored or not run</summary>"), std::string::npos);
-  EXPECT_EQ(occurrences(html, "<title>fixture::sleeps_150ms (passed, 150.3 ms from "), 1u);
-  EXPECT_EQ(occurrences(html, "<title>fixture::passes (passed, 200 \u00b5s from 0.001 s)</title>"),
+  expect_contains(html, "<summary>3 checks ignored or not run</summary>");
+  expect_eq(occurrences(html, "<title>fixture::sleeps_150ms (passed, 150.3 ms from "), 1u);
+  expect_eq(occurrences(html, "<title>fixture::passes (passed, 200 \u00b5s from 0.001 s)</title>"),
             1u);
-  EXPECT_EQ(occurrences(html, "<title>fixture::crashes_the_runner (crashed, 3 ms from "), 1u);
+  expect_eq(occurrences(html, "<title>fixture::crashes_the_runner (crashed, 3 ms from "), 1u);
 }
 
-TEST(HtmlReport, SummaryCountsAndFacts) {
+VELK_CHECK("ci::visual::html_report::summary_counts_and_facts") {
   const std::string html = write_html_report(fixture_like_run());
   for (const char* part : {
            "<span class=\"count p\">10 passed</span>",
@@ -116,52 +117,52 @@ TEST(HtmlReport, SummaryCountsAndFacts) {
            "<div class=\"incident\">runner process 2 of 3 (3 checks asked) killed by signal "
            "SIGKILL</div>",
        }) {
-    EXPECT_NE(html.find(part), std::string::npos) << part;
+    expect_contains(html, part);
   }
 }
 
-TEST(HtmlReport, BarsSpanTheirTimes) {
+VELK_CHECK("ci::visual::html_report::bars_span_their_times") {
   const std::string html =
       write_html_report(run_of({check_at("first", CheckOutcome::Passed, 0, 0.25),
                                 check_at("second", CheckOutcome::Passed, 0.5, 1)},
                                1));
   // 56 pixels of labels, then 1100 pixels for the second the run took; one lane.
-  EXPECT_NE(html.find("<rect x=\"56\" y=\"22\" width=\"275\" "), std::string::npos);
-  EXPECT_NE(html.find("<rect x=\"606\" y=\"22\" width=\"550\" "), std::string::npos);
+  expect_contains(html, "<rect x=\"56\" y=\"22\" width=\"275\" ");
+  expect_contains(html, "<rect x=\"606\" y=\"22\" width=\"550\" ");
 }
 
-TEST(HtmlReport, EmptyRun) {
+VELK_CHECK("ci::visual::html_report::empty_run") {
   const std::string html = write_html_report(RunRecords{});
-  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n"));
-  EXPECT_TRUE(html.ends_with("</body></html>\n"));
-  EXPECT_EQ(occurrences(html, "<p>No check ran.</p>"), 2u);
-  EXPECT_EQ(occurrences(html, "<svg"), 0u);
-  EXPECT_NE(html.find("<span class=\"count p\">0 passed</span>"), std::string::npos);
-  EXPECT_NE(html.find("<h2>Failures</h2>\n<p>None.</p>"), std::string::npos);
-  EXPECT_EQ(html.find("Did not run"), std::string::npos);
+  expect_starts_with(html, "<!DOCTYPE html>\n");
+  expect_ends_with(html, "</body></html>\n");
+  expect_eq(occurrences(html, "<p>No check ran.</p>"), 2u);
+  expect_eq(occurrences(html, "<svg"), 0u);
+  expect_contains(html, "<span class=\"count p\">0 passed</span>");
+  expect_contains(html, "<h2>Failures</h2>\n<p>None.</p>");
+  expect_eq(html.find("Did not run"), std::string::npos);
 }
 
-TEST(HtmlReport, SelfContained) {
+VELK_CHECK("ci::visual::html_report::self_contained") {
   const std::string html = write_html_report(fixture_like_run());
   for (const char* fetch : {"<script", "<link", "src=", "url(", "@import", "http://", "https://"}) {
     const std::size_t at = html.find(fetch);
     // The SVG namespace is a name, not an address anything is fetched from.
     if (at != std::string::npos) {
-      EXPECT_EQ(html.compare(at - 7, 33, "xmlns=\"http://www.w3.org/2000/svg"), 0) << fetch;
-      EXPECT_EQ(occurrences(html, fetch), 1u) << fetch;
+      expect_eq(html.compare(at - 7, 33, "xmlns=\"http://www.w3.org/2000/svg"), 0, fetch);
+      expect_eq(occurrences(html, fetch), 1u, fetch);
     }
   }
 }
 
-TEST(HtmlReport, TenThousandChecksStayUnderThreeMegabytes) {
+VELK_CHECK("ci::visual::html_report::ten_thousand_checks_stay_under_three_megabytes") {
   const std::string html = write_html_report(many_checks_run(10000, 2));
-  EXPECT_LT(html.size(), 3'000'000u);
-  EXPECT_EQ(occurrences(html, "<rect "), 10000u);
-  EXPECT_EQ(occurrences(html, "<section class=\"fail\""), 10u);
-  EXPECT_NE(html.find("<title>many::check_09999 ("), std::string::npos);
+  expect_lt(html.size(), 3'000'000u);
+  expect_eq(occurrences(html, "<rect "), 10000u);
+  expect_eq(occurrences(html, "<section class=\"fail\""), 10u);
+  expect_contains(html, "<title>many::check_09999 (");
 }
 
-TEST(SlowestChecks, LongestFirstTiesInInputOrderIgnoredLeftOut) {
+VELK_CHECK("ci::visual::slowest_checks::longest_first_ties_in_input_order_ignored_left_out") {
   const RunRecords run = run_of({
       check_at("a", CheckOutcome::Passed, 0, 1),
       check_at("b", CheckOutcome::Ignored, 0, 9),
@@ -170,19 +171,19 @@ TEST(SlowestChecks, LongestFirstTiesInInputOrderIgnoredLeftOut) {
       check_at("e", CheckOutcome::TimedOut, 0, 3),
       check_at("f", CheckOutcome::Passed, 5, 4),
   });
-  EXPECT_EQ(slowest_checks(run, 20), (std::vector<std::size_t>{2, 4, 0, 3, 5}));
-  EXPECT_EQ(slowest_checks(run, 2), (std::vector<std::size_t>{2, 4}));
-  EXPECT_TRUE(slowest_checks(run, 0).empty());
-  EXPECT_TRUE(slowest_checks(RunRecords{}, 20).empty());
+  expect_eq(slowest_checks(run, 20), std::vector<std::size_t>{2, 4, 0, 3, 5});
+  expect_eq(slowest_checks(run, 2), std::vector<std::size_t>{2, 4});
+  expect_true(slowest_checks(run, 0).empty());
+  expect_true(slowest_checks(RunRecords{}, 20).empty());
 }
 
-TEST(SlowestChecks, ChartShowsTwentyWithTheLongestFull) {
+VELK_CHECK("ci::visual::slowest_checks::chart_shows_twenty_with_the_longest_full") {
   const std::string html = write_html_report(many_checks_run(1000, 3));
   const std::size_t chart = html.find("<div class=\"slow\">");
-  ASSERT_NE(chart, std::string::npos);
+  assert_ne(chart, std::string::npos);
   const std::string_view rows(html.data() + chart, html.find("</div>", chart) - chart);
-  EXPECT_EQ(occurrences(rows, "<span class=\"nm\""), kSlowestShown);
-  EXPECT_EQ(occurrences(rows, "style=\"width:100%\""), 10u) << "ten checks share the longest time";
+  expect_eq(occurrences(rows, "<span class=\"nm\""), kSlowestShown);
+  expect_eq(occurrences(rows, "style=\"width:100%\""), 10u, "ten checks share the longest time");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ci/visual/trace_writer.h"
 
-#include <gtest/gtest.h>
+#include <velk/velk.h>
 
 #include <chrono>
 #include <string>
@@ -10,7 +10,7 @@
 namespace velk::visual {
 namespace {
 
-TEST(TraceWriter, SmallRunExactly) {
+VELK_CHECK("ci::visual::trace_writer::small_run_exactly") {
   RunRecords run = run_of(
       {
           check_at("a::one", CheckOutcome::Passed, 0.000001, 0.0015, "not shown", "not shown", 0),
@@ -23,7 +23,7 @@ TEST(TraceWriter, SmallRunExactly) {
   run.shuffle_seed = 18446744073709551615u;
   run.shard = {0, 2};
   run.stopped = "RUNNER \"crashed\"";
-  EXPECT_EQ(write_trace(run),
+  expect_eq(write_trace(run),
             "{\"traceEvents\":[\n"
             R"({"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}},)"
             "\n"
@@ -46,8 +46,8 @@ TEST(TraceWriter, SmallRunExactly) {
             "\n");
 }
 
-TEST(TraceWriter, EmptyRun) {
-  EXPECT_EQ(write_trace(RunRecords{}),
+VELK_CHECK("ci::visual::trace_writer::empty_run") {
+  expect_eq(write_trace(RunRecords{}),
             "{\"traceEvents\":[\n"
             R"({"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}})"
             "\n],\n\"displayTimeUnit\":\"ms\",\n"
@@ -55,11 +55,11 @@ TEST(TraceWriter, EmptyRun) {
             "\n");
 }
 
-TEST(TraceWriter, SubMicrosecondTimesKeepTheirNanoseconds) {
+VELK_CHECK("ci::visual::trace_writer::sub_microsecond_times_keep_their_nanoseconds") {
   CheckRecord check = check_at("x", CheckOutcome::Passed, 1, 1);
   check.finished += std::chrono::nanoseconds(1234);
   const std::string trace = write_trace(run_of({check}));
-  EXPECT_NE(trace.find("\"ts\":1000000,\"dur\":1.234,"), std::string::npos) << trace;
+  expect_contains(trace, "\"ts\":1000000,\"dur\":1.234,");
 }
 
 }  // namespace
