@@ -3,15 +3,16 @@ and runs velk_test targets with four shards each: the fixture suite, which fails
 of its passing checks, which passes. Each shard's test.xml is the JUnit document velk-ci wrote;
 together the four hold every selected check exactly once, with its outcome. A third target, not
 sharded, holds a crashing and a hanging check. Every target keeps velk-ci's HTML report and trace
-among its undeclared outputs.
+among its undeclared outputs. A failing check run with VELK_BACKTRACE=full has a backtrace that
+names the check and its source line.
 
 A second invocation runs the targets that need Bazel's own flags: --test_filter (one check, in
 exactly one shard), --test_runner_fail_fast (the checks after a failure not run), and a short
---test_timeout with no --timeout of velk-ci's (the hanging check times out on its own, the check
-after it still runs).
+--test_timeout with no --timeout of velk-ci's (the hanging check times out on its own, its stack
+naming its source line, and the check after it still runs).
 
-The two invocations share a temporary workspace and output root, so the runner is compiled once.
-Nothing is written into the source tree."""
+The two invocations share a temporary workspace, output root and compilation mode (dbg), so the
+runner is compiled once. Nothing is written into the source tree."""
 
 import zipfile
 
@@ -23,9 +24,11 @@ import subprocess
 import tempfile
 import unittest
 
+from ci_harness import STACK
 from console_expected import failure_outputs
 from fixture_facts import SUITE_RESULTS
 from harness import HINT, SOURCE_DIR, mask
+from test_process_faults import parse_frames
 
 SANITIZED = bool(os.environ.get("VELK_SANITIZE"))
 
@@ -116,6 +119,19 @@ velk_test(
     timeout = "short",
     tags = ["manual"],
 )
+
+cc_binary(
+    name = "backtrace_checks",
+    srcs = ["backtrace_checks.cpp"],
+    copts = ["-std=c++20"],
+    deps = ["@velk//:main"],
+)
+
+velk_test(
+    name = "backtrace",
+    binary = ":backtrace_checks",
+    env = {{"VELK_BACKTRACE": "full"}},
+)
 """
 
 # The second invocation's flags. The filter keeps one check of filtered_suite's selection, three
@@ -137,6 +153,33 @@ VELK_CHECK("user::hangs") {
 VELK_CHECK("user::then_passes") {}
 """
 
+# A check that fails, run with VELK_BACKTRACE=full.
+BACKTRACE_CHECKS = """\
+#include <velk/velk.h>
+
+VELK_CHECK("user::adds_up") {
+  velk::assert_eq(1 + 1, 3);
+}
+"""
+
+
+def line_of(source, text):
+    """The number of the one line of `source` that holds `text`."""
+    numbers = [n for n, line in enumerate(source.splitlines(), start=1) if text in line]
+    assert len(numbers) == 1, (text, numbers)
+    return numbers[0]
+
+
+# The stacks that name a user's check and the line it stopped at: (target, testcase, the element
+# that holds the stack, the frame). The failing check's is its fault report; the hung check's is
+# where velk-ci found its thread before the kill.
+BACKTRACES = [
+    ("backtrace", "adds_up", "system_out",
+     ("user::adds_up", f"backtrace_checks.cpp:{line_of(BACKTRACE_CHECKS, 'assert_eq')}")),
+    ("hang", "hangs", "system_err",
+     ("user::hangs", f"hang_checks.cpp:{line_of(HANG_CHECKS, 'pause()')}")),
+]
+
 # A user's checks, declared where they live and run by @velk//:main.
 DECLARED_CHECKS = """\
 #include <velk/velk.h>
@@ -149,7 +192,9 @@ VELK_CHECK("user::aborts", .should_abort("boom")) { velk::abort("boom"); }
 
 def workspace_file(source_dir):
     return ('workspace(name = "bazel_e2e")\n\n'
-            f'local_repository(name = "velk", path = "{source_dir}")\n')
+            f'local_repository(name = "velk", path = "{source_dir}")\n\n'
+            'load("@velk//bazel:repositories.bzl", "velk_dependencies")\n\n'
+            'velk_dependencies()\n')
 
 
 def bazelrc_file(offline_repos):
@@ -201,6 +246,7 @@ class ShardedBazelTests(unittest.TestCase):
             "BUILD.bazel": BUILD_FILE,
             "declared_checks.cpp": DECLARED_CHECKS,
             "hang_checks.cpp": HANG_CHECKS,
+            "backtrace_checks.cpp": BACKTRACE_CHECKS,
         }
         for name, text in files.items():
             with open(os.path.join(cls.workspace, name), "w", encoding="utf-8") as file:
@@ -208,9 +254,12 @@ class ShardedBazelTests(unittest.TestCase):
         # The output root and the bazel-* links stay in the temporary folder, and the user's
         # bazelrc stays out of the run. The system's is Debian's, which Bazel needs (it names the
         # install base); it also turns on the sandbox's debug log, which would fill the output.
+        # Both invocations compile with debug information, as a user who wants source lines in
+        # backtraces does: one configuration, so the runner is compiled only once.
         command = ["bazel", "--batch", "--nohome_rc",
                    f"--output_user_root={os.path.join(cls.root, 'output')}",
-                   "test", "//:all", "--nosandbox_debug", "--test_output=errors"]
+                   "test", "//:all", "--nosandbox_debug", "--test_output=errors",
+                   "--compilation_mode=dbg"]
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cls.root}
         cls.bazel = subprocess.run(command, cwd=cls.workspace, env=env, stdin=subprocess.DEVNULL,
                                    capture_output=True, check=False)
@@ -322,7 +371,7 @@ class ShardedBazelTests(unittest.TestCase):
         from junitparser import JUnitXml  # Debian's python3-junitparser
 
         path = os.path.join(self.workspace, "bazel-testlogs", target, "test.xml")
-        self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.second_log}")
+        self.assertTrue(os.path.exists(path), f"{path} is missing\n{self.log}{self.second_log}")
         return [case for suite in JUnitXml.fromfile(path) for case in suite]
 
     def test_every_run_keeps_the_html_report_and_the_trace(self):
@@ -356,6 +405,21 @@ class ShardedBazelTests(unittest.TestCase):
         self.assertEqual(cases, {"hangs": ["timeout"], "then_passes": []})
         # ci_args named the trace's path through $TEST_UNDECLARED_OUTPUTS_DIR.
         self.assertEqual(self.outputs("hang"), ["mine.json", "velk-report.html"])
+
+    def test_backtraces_name_the_check_and_its_source_line(self):
+        # The runner reads the executable's debug information with GCC's libbacktrace, which the
+        # Bazel build links in as the CMake build does. The file is named as the compiler saw it,
+        # from the sandbox.
+        for target, name, element, (function, at) in BACKTRACES:
+            with self.subTest(target=target):
+                case, = [case for case in self.single_cases(target) if case.name == name]
+                text = getattr(case, element) or ""
+                stack = STACK.search(text)
+                self.assertIsNotNone(stack, text)
+                frames = parse_frames(self, stack.group().partition("\n")[2])
+                self.assertTrue([f for f in frames
+                                 if f.name == function and (f.at == at or f.at.endswith("/" + at))],
+                                text)
 
 
 if __name__ == "__main__":
