@@ -3,6 +3,7 @@
 cmake_minimum_required(VERSION 3.19)
 
 string(REPLACE "<VELK_SEMICOLON>" ";" extra_args "${TEST_EXTRA_ARGS}")
+string(REPLACE "<VELK_SEMICOLON>" ";" extra_labels "${TEST_LABELS}")
 
 # The JSON listing is an unstable format: the permission comes with the environment.
 execute_process(
@@ -67,6 +68,7 @@ function(add_check_test test_name labels disabled)  # ARGN: the check names to r
     string(APPEND command " ${quoted}")
   endforeach()
   string(APPEND command ")\n")
+  list(APPEND labels ${extra_labels})
   list(REMOVE_DUPLICATES labels)
   string(APPEND command "set_tests_properties(${quoted_test} PROPERTIES LABELS \"${labels}\""
          " WORKING_DIRECTORY ${working_directory}")

@@ -3,6 +3,7 @@
 #                      [TIMEOUT <seconds>]            CTest timeout of each test
 #                      [BATCH_SIZE <n>]               checks per CTest test (default 1)
 #                      [TEST_PREFIX <prefix>]         put before every test name
+#                      [LABELS <label>...]            CTest labels added to every test
 #                      [DISCOVERY_MODE POST_BUILD|PRE_TEST]
 #                      [DISCOVERY_TIMEOUT <seconds>]  how long the listing may take (default 30)
 #                      [WORKING_DIRECTORY <dir>])
@@ -19,7 +20,7 @@
 function(velk_discover_checks)
   cmake_parse_arguments(PARSE_ARGV 0 arg ""
     "TARGET;TIMEOUT;BATCH_SIZE;TEST_PREFIX;DISCOVERY_MODE;DISCOVERY_TIMEOUT;WORKING_DIRECTORY"
-    "EXTRA_ARGS")
+    "EXTRA_ARGS;LABELS")
   if(NOT arg_TARGET)
     message(FATAL_ERROR "velk_discover_checks: TARGET is required")
   endif()
@@ -50,9 +51,11 @@ function(velk_discover_checks)
   set(checks_file "${base}_velk_checks.cmake")
   # Lists reach the script through one -D argument each, with their separators protected.
   string(REPLACE ";" "<VELK_SEMICOLON>" extra_args "${arg_EXTRA_ARGS}")
+  string(REPLACE ";" "<VELK_SEMICOLON>" labels "${arg_LABELS}")
   set(script_args
     "-DTEST_EXECUTABLE=$<TARGET_FILE:${arg_TARGET}>"
     "-DTEST_EXTRA_ARGS=${extra_args}"
+    "-DTEST_LABELS=${labels}"
     "-DTEST_TIMEOUT=${arg_TIMEOUT}"
     "-DTEST_BATCH_SIZE=${arg_BATCH_SIZE}"
     "-DTEST_PREFIX=${arg_TEST_PREFIX}"

@@ -1,17 +1,19 @@
 # velk_unit_tests(NAME SOURCES ... LIBS ...): one GoogleTest executable registered with CTest,
-# each of its tests labelled `unit` and given a timeout, so that a deadlock ends the run. Nothing at
-# all when the tests are not built.
+# each of its tests labelled `unit` and with its folder (`runner/report`, `ci`: what scripts/quick
+# selects by), and given a timeout, so that a deadlock ends the run. Nothing at all when the tests
+# are not built.
 function(velk_unit_tests name)
   if(NOT VELK_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "VELK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                                  LABELS unit TIMEOUT 120)
+                                  LABELS "unit;${folder}" TIMEOUT 120)
 endfunction()
 
 # velk_self_checks(NAME SOURCES ... LIBS ...): one executable of velk's own checks (VELK_CHECK,
@@ -19,15 +21,16 @@ endfunction()
 # writers and their text, the command line, the terminal, velk-ci's readers, model and reports.
 # The runner that runs them is built from this tree, so the core that runs checks keeps its
 # GoogleTest tests (velk_unit_tests): there velk cannot be its own judge. Each check becomes a CTest
-# test labelled `unit` through velk_discover_checks, with the same timeout as the GoogleTest ones.
+# test labelled `unit` and with its folder through velk_discover_checks, with the same timeout as
+# the GoogleTest ones.
 function(velk_self_checks name)
   if(NOT VELK_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/runner/entry/declared_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velk_entry)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  velk_discover_checks(TARGET ${name} TIMEOUT 120)
+  velk_discover_checks(TARGET ${name} TIMEOUT 120 LABELS ${folder})
 endfunction()

@@ -24,7 +24,7 @@ class RunObserver {
   virtual void run_stopped(const std::string& reason) = 0;
   // Everything the runner wrote so far is handled and the supervisor is about to wait for more:
   // what an observer holds back goes out now.
-  virtual void caught_up() = 0;
+  virtual void flush_before_wait() = 0;
 };
 
 }  // namespace velk::ci

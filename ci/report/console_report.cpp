@@ -9,7 +9,7 @@ namespace velk::ci {
 
 void ConsoleReport::put(const std::string& text) {
   write(text);
-  caught_up();
+  flush_before_wait();
 }
 
 void ConsoleReport::write(const std::string& text) {
@@ -21,7 +21,7 @@ void ConsoleReport::write(const std::string& text) {
   }
 }
 
-void ConsoleReport::caught_up() {
+void ConsoleReport::flush_before_wait() {
   errno = 0;
   flushed(true);
 }

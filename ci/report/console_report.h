@@ -23,7 +23,7 @@ class ConsoleReport : public RunObserver {
   void runner_restarted(const std::string& reason, std::size_t rerun) override;
   void runner_failed(const std::string& fault) override;
   void run_stopped(const std::string& reason) override;
-  void caught_up() override;
+  void flush_before_wait() override;
   void finish(const RunRecords& records);
   // The error number of the first write to `out` that failed (a full disk, a closed reader), or
   // 0. The run goes on without its console; the caller decides what the failure costs.

@@ -109,7 +109,7 @@ void Repetition::check_failed_late(const LateFailure& late) {
   observer_.check_finished(*record);
 }
 
-void Repetition::caught_up() { observer_.caught_up(); }
+void Repetition::flush_before_wait() { observer_.flush_before_wait(); }
 
 // --- One session, and how it ended ---
 

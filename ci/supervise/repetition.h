@@ -45,7 +45,7 @@ class Repetition : private SessionListener {
   void check_started(const std::string& name, Clock::time_point at, unsigned slot) override;
   void check_finished(CheckFinished&& result, Clock::time_point at) override;
   void check_failed_late(const LateFailure& late) override;
-  void caught_up() override;
+  void flush_before_wait() override;
 
   void run_batch(const std::vector<std::string>& command, Batch batch, bool selects_batch);
 

@@ -161,7 +161,7 @@ class SessionLoop {
       const ChildProcess::Status status = child_.status();
       if (status == ChildProcess::Status::Ended) break;
       if (status == ChildProcess::Status::Stopped) return end_stopped();
-      listener_.caught_up();
+      listener_.flush_before_wait();
       const auto deadline = reader_.next_deadline();
       const bool open = child_.read_some(events_, out_, err_,
                                          deadline ? std::optional(deadline->at) : std::nullopt,

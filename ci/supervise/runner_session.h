@@ -42,7 +42,7 @@ class SessionListener {
   // A check whose result came earlier in this process failed after all (a thread it started).
   virtual void check_failed_late(const LateFailure& failure) = 0;
   // What the runner wrote so far is handled; the session is about to wait for more.
-  virtual void caught_up() = 0;
+  virtual void flush_before_wait() = 0;
 };
 
 // How the process ended, and what it left that tells why.

@@ -12,8 +12,9 @@
 //
 // What follows the name are the modifiers of velk::DeclaredEntry, each starting with its dot. The
 // entry is a constant (names are string literals, the body a function), recorded by the compiler
-// in the section that declared_checks.h reads: nothing runs at start-up to register it, nothing is
-// allocated and nothing is destroyed at exit. The source position recorded is the declaration's.
+// in the section that runner/registry/declared_checks.cpp reads: nothing runs at start-up to
+// register it, nothing is allocated and nothing is destroyed at exit. The source position recorded
+// is the declaration's.
 
 #include "velk/detail/case_table.h"
 #include "velk/detail/declared_check.h"
@@ -75,8 +76,8 @@
   VELK_DETAIL_CHECK_F(VELK_DETAIL_CAT(velk_check_, __COUNTER__), name, Fixture, fixture, \
                       __VA_ARGS__)
 
-// The record of a table of cases, in the `velk_tables` section that case_tables.h reads, laid out
-// as the `velk_checks` records are.
+// The record of a table of cases, in the `velk_tables` section that runner/registry/case_tables.cpp
+// reads, laid out as the `velk_checks` records are.
 #define VELK_DETAIL_TABLE_RECORD(record)    \
   [[gnu::section("velk_tables"), gnu::used, \
     gnu::aligned(                           \

@@ -144,7 +144,7 @@ VELK_CHECK_CASES("ci::protocol::stream_round_trip::every_result_reads_back_as_wr
                      JsonReportWriter writer(out, c.show_output);
                      writer.check_started(check);
                      writer.check_finished(result, RunCounters{});
-                     writer.caught_up();
+                     writer.flush_before_wait();
                      expect_eq(read_events(out.text()),
                                std::vector<RunnerEvent>{
                                    CheckStarted{name},

@@ -39,7 +39,7 @@ std::string_view result_event(TestOutcome::Kind kind) {
 
 JsonReportWriter::~JsonReportWriter() {
   try {
-    caught_up();
+    flush_before_wait();
   } catch (const OutputError&) {
     // The output failed already, and the run reports that error itself.
   }
@@ -62,13 +62,13 @@ void JsonReportWriter::write_line(const std::string& line) {
 void JsonReportWriter::hold_line(const std::string& line) {
   if (!hold_results_) return write_line(line);
   if (held_.size() + line.size() > kHeldBytes) {
-    caught_up();
+    flush_before_wait();
     if (line.size() > kHeldBytes) return write_line(line);
   }
   held_ += line;
 }
 
-void JsonReportWriter::caught_up() {
+void JsonReportWriter::flush_before_wait() {
   if (held_.empty()) return;
   write_line(std::string());
 }
@@ -163,7 +163,7 @@ void JsonReportWriter::check_finished(const CheckResult& result, const RunCounte
   const bool show = show_output_ || outcome.kind != TestOutcome::Kind::Ok;
   const bool streamed = show && result.output.size() > kStreamedOutput;
   if (streamed) {
-    caught_up();  // the lines before this one go out before its first block
+    flush_before_wait();  // the lines before this one go out before its first block
     line.stream_to(out_, kStreamedOutput).text(json_key::kStdout, result.output);
   } else if (show && !result.output.empty()) {
     std::size_t more = JsonLine::text_size(json_key::kStdout, result.output);

@@ -13,9 +13,9 @@ namespace velk {
 // For a supervisor that reads the stream in batches anyway (velk-ci), a writer that holds results
 // back: a small result line waits and goes out in one write with the next line (most often the
 // next check's start, which the runner writes just before that check may run) or when the runner
-// is about to wait (`caught_up`). A run of small checks then costs a write per check rather than
-// two, every write still hands over whole lines, and a result is out before any later check runs
-// or anything is waited for.
+// is about to wait (`flush_before_wait`). A run of small checks then costs a write per check rather
+// than two, every write still hands over whole lines, and a result is out before any later check
+// runs or anything is waited for.
 class JsonReportWriter final : public ReportWriter {
  public:
   // A result line up to this size is held back; a larger one gains nothing from sharing a write.
@@ -38,7 +38,7 @@ class JsonReportWriter final : public ReportWriter {
   void check_still_running(const TestDescriptor& check) override;
   void check_finished(const CheckResult& result, const RunCounters& counters) override;
   bool run_finished(const RunCounters& counters) override;
-  void caught_up() override;
+  void flush_before_wait() override;
 
  private:
   // Writes `line` after whatever is held, in one write.

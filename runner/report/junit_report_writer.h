@@ -35,7 +35,7 @@ class JunitReportWriter final : public ReportWriter {
   void check_still_running(const TestDescriptor&) override {}
   void check_finished(const CheckResult& result, const RunCounters& counters) override;
   bool run_finished(const RunCounters& counters) override;
-  void caught_up() override {}  // the document is written at the end
+  void flush_before_wait() override {}  // the document is written at the end
 
  private:
   void write_test_case(const JunitCase& shown, std::string_view output);

@@ -26,7 +26,7 @@ class LoggingReportWriter final : public ReportWriter {
   }
   void check_finished(const CheckResult& result, const RunCounters& counters) override;
   bool run_finished(const RunCounters& counters) override { return inner_.run_finished(counters); }
-  void caught_up() override { inner_.caught_up(); }
+  void flush_before_wait() override { inner_.flush_before_wait(); }
 
  private:
   ReportWriter& inner_;

@@ -28,7 +28,7 @@ class TerseReportWriter final : public ReportWriter {
   void check_still_running(const TestDescriptor& check) override;
   void check_finished(const CheckResult& result, const RunCounters& counters) override;
   bool run_finished(const RunCounters& counters) override;
-  void caught_up() override {}  // every piece is written at once
+  void flush_before_wait() override {}  // every piece is written at once
 
  private:
   void write_result_character(std::string_view character, TermColor color);

@@ -40,7 +40,7 @@ class ReportWriter {
   virtual bool run_finished(const RunCounters& counters) = 0;
   // The runner is about to wait for a check: whatever a writer holds back goes out now, so that
   // nothing already known waits on a check that may take long, hang or end the process.
-  virtual void caught_up() = 0;
+  virtual void flush_before_wait() = 0;
 };
 
 }  // namespace velk

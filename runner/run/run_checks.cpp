@@ -172,7 +172,7 @@ class Scheduler {
       writer_.check_started(check.descriptor);
       const std::shared_ptr<CheckContext> context = new_context(check.descriptor);
       exit_guard_check_started(check.descriptor.name);
-      writer_.caught_up();  // the benchmark runs on this thread, for as long as it takes
+      writer_.flush_before_wait();  // the benchmark runs on this thread, for as long as it takes
       CheckRun run;
       try {
         run = execute_benchmark(check, *context);
@@ -208,7 +208,7 @@ class Scheduler {
       const CheckJob& job = jobs[next];
       take_turn(job, nullptr);
       start_ahead(jobs, next + 1, nullptr);
-      writer_.caught_up();  // the join in `report` waits for the check
+      writer_.flush_before_wait();  // the join in `report` waits for the check
       if (!report(running_.extract(job.id))) return false;
     }
     return true;
@@ -231,7 +231,7 @@ class Scheduler {
         warnings.push_back({job.id, Clock::now() + context_.long_running_after});
       }
       if (running_.empty()) return true;
-      writer_.caught_up();
+      writer_.flush_before_wait();
       std::optional<std::size_t> id;
       while (!id) {
         id = warnings.empty() ? completions->pop()

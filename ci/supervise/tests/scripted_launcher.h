@@ -85,7 +85,7 @@ class ScriptedLauncher final : public RunnerLauncher {
       }
       listener.check_finished(std::move(finished), now);
     }
-    listener.caught_up();
+    listener.flush_before_wait();
     end.kind = script.end;
     end.exit = script.exit;
     end.stderr_text = script.stderr_text;

@@ -27,7 +27,7 @@ class NoteTaker final : public RunObserver {
   }
   void runner_failed(const std::string& fault) override { notes.push_back("fault: " + fault); }
   void run_stopped(const std::string& reason) override { notes.push_back("stopped: " + reason); }
-  void caught_up() override {}
+  void flush_before_wait() override {}
 };
 
 const std::string kSegfault =

@@ -71,7 +71,7 @@ class DebugText {
 template <class T>
 DebugText debug_form(const T& value);
 
-// The formatting steps, out of line (value_text.cpp).
+// The formatting steps, out of line (runner/assertions/debug_form.cpp).
 namespace detail {
 
 void write_signed(DebugText& out, long long value);

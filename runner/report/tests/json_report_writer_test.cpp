@@ -315,9 +315,9 @@ VELK_CHECK(
     JsonReportWriter writer(out, false, /*hold_results=*/true);
     writer.check_finished(result(TestOutcome::ok(), "", 1s), RunCounters{});
     expect_eq(out.writes, std::vector<std::string>{});
-    writer.caught_up();
+    writer.flush_before_wait();
     assert_eq(out.writes.size(), 1u);
-    writer.caught_up();
+    writer.flush_before_wait();
     expect_eq(out.writes.size(), 1u);
     writer.check_finished(result(TestOutcome::failure(), "", 1s), RunCounters{});
   }

@@ -212,7 +212,7 @@ class SnoopingWriter final : public ReportWriter {
     record("run_finished");
     return counters.failed == 0;
   }
-  void caught_up() override { record("caught_up"); }
+  void flush_before_wait() override { record("flush_before_wait"); }
 
   std::vector<std::string> calls;
 

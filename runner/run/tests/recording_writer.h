@@ -20,11 +20,11 @@ class RecordingWriter final : public ReportWriter {
   void check_finished(const CheckResult& result, const RunCounters& counters) override;
   bool run_finished(const RunCounters& counters) override;
   // Recorded apart from `events`: where the runner catches the writer up is not an event.
-  void caught_up() override { caught_up_after.push_back(events.size()); }
+  void flush_before_wait() override { caught_up_after.push_back(events.size()); }
 
   std::vector<std::string> events;
   std::vector<CheckResult> results;
-  // For each call of caught_up, how many events had come before it.
+  // For each call of flush_before_wait, how many events had come before it.
   std::vector<std::size_t> caught_up_after;
   RunCounters final_counters;
 };

@@ -349,7 +349,7 @@ TEST(RunChecks, ParallelResultsComeInFinishingOrder) {
                                       "finished slow ok (passed before: 1)", "run_finished"}));
 }
 
-// A writer may hold a result back for the next line; it is caught up each time the runner is
+// A writer may hold a result back for the next line; it is flushed each time the runner is
 // about to wait for a check, so that nothing known waits on a check that may hang.
 TEST(RunChecks, CatchesTheWriterUpBeforeEachWaitForACheck) {
   const std::vector<CheckEntry> entries = {
