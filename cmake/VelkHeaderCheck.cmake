@@ -4,8 +4,8 @@
 # changes. A header is compiled as the only include of a translation unit, with nothing but
 # include/ on the include path and every warning an error, so that a header which leans on what
 # another one happened to include, or on a folder of the tree users do not have, fails the build
-# here rather than in a user's project. Its dependencies are listed too: the only ones allowed are
-# the system's and include/velk/'s.
+# here rather than in a user's project. Its dependencies are written out too: the only ones allowed
+# are the system's and include/velk/'s (a path such as "../../runner/x.h" would compile).
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE headers RELATIVE "${INCLUDE_DIR}" "${INCLUDE_DIR}/velk/*.h")
 list(SORT headers)
@@ -17,13 +17,16 @@ get_filename_component(unit_real "${unit}" REALPATH)
 set(failures "")
 foreach(header IN LISTS headers)
   file(WRITE "${unit}" "#include <${header}>\n")
-  execute_process(COMMAND "${COMPILER}" ${flags} -MM "${unit}"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE deps ERROR_VARIABLE errors)
+  set(depfile "${stamp_dir}/header_check.d")
+  file(REMOVE "${depfile}")
+  execute_process(COMMAND "${COMPILER}" ${flags} -fsyntax-only -MMD -MF "${depfile}" "${unit}"
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     list(APPEND failures "${header}: ${errors}")
     continue()
   endif()
-  # -MM leaves the system headers out: what remains is the unit and the headers it reached.
+  # -MMD leaves the system headers out: what remains is the unit and the headers it reached.
+  file(READ "${depfile}" deps)
   string(REGEX REPLACE "\\\\\n" " " deps "${deps}")
   string(REGEX REPLACE "^[^:]*:" "" deps "${deps}")
   separate_arguments(deps UNIX_COMMAND "${deps}")
@@ -34,11 +37,6 @@ foreach(header IN LISTS headers)
       list(APPEND failures "${header}: reaches ${dep}, outside include/velk/")
     endif()
   endforeach()
-  execute_process(COMMAND "${COMPILER}" ${flags} -fsyntax-only "${unit}"
-                  RESULT_VARIABLE status ERROR_VARIABLE errors)
-  if(NOT status EQUAL 0)
-    list(APPEND failures "${header}: ${errors}")
-  endif()
 endforeach()
 if(failures)
   list(JOIN failures "\n" text)
