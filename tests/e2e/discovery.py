@@ -9,12 +9,14 @@ import tempfile
 from harness import SOURCE_DIR
 
 
-def generate_tests(executable, folder, batch_size, extra_args=()):
+def generate_tests(executable, folder, batch_size, extra_args=(), labels=()):
     """Runs the discovery script on `executable` and makes `folder` a CTest folder holding the
-    tests it generated, each running with `extra_args` in `folder`."""
+    tests it generated, each running with `extra_args` in `folder` and carrying `labels` beside
+    its kind's."""
     generated = subprocess.run(
         ["cmake", f"-DTEST_EXECUTABLE={executable}",
          "-DTEST_EXTRA_ARGS=" + "<VELK_SEMICOLON>".join(extra_args),
+         "-DTEST_LABELS=" + "<VELK_SEMICOLON>".join(labels),
          "-DTEST_TIMEOUT=60", f"-DTEST_BATCH_SIZE={batch_size}", "-DTEST_PREFIX=",
          f"-DTEST_WORKING_DIRECTORY={folder}", "-DDISCOVERY_TIMEOUT=30",
          f"-DCTEST_FILE={folder}/checks.cmake",

@@ -20,18 +20,21 @@ LABELS = {SUITE_NAMES[-1]: "benchmark", DOC_NAME: "doc_example"}
 
 class FromARealListing(E2ETestCase):
     def test_each_check_becomes_a_test_with_its_kind_and_ignored_state(self):
-        with tempfile.TemporaryDirectory() as folder:
-            generate_tests(binary(FIXTURES), folder, 1)
-            shown = subprocess.run(["ctest", "--test-dir", folder, "--show-only=json-v1"],
-                                   check=True, capture_output=True, timeout=60, text=True)
-        tests = []
-        for test in json.loads(shown.stdout)["tests"]:
-            properties = {p["name"]: p["value"] for p in test["properties"]}
-            tests.append((test["name"], test["command"][-3:], properties["LABELS"],
-                          properties.get("DISABLED", False)))
-        self.assertEqual(tests, [
-            (name, ["--exact", "--", name], [LABELS.get(name, "unit")], name in IGNORED)
-            for name in SUITE_NAMES])
+        # LABELS of velk_discover_checks join the kind's label on every test (CTest sorts them).
+        for labels in ((), ("gpu", "nightly")):
+            with self.subTest(labels=labels), tempfile.TemporaryDirectory() as folder:
+                generate_tests(binary(FIXTURES), folder, 1, labels=labels)
+                shown = subprocess.run(["ctest", "--test-dir", folder, "--show-only=json-v1"],
+                                       check=True, capture_output=True, timeout=60, text=True)
+                tests = []
+                for test in json.loads(shown.stdout)["tests"]:
+                    properties = {p["name"]: p["value"] for p in test["properties"]}
+                    tests.append((test["name"], test["command"][-3:], properties["LABELS"],
+                                  properties.get("DISABLED", False)))
+                self.assertEqual(tests, [
+                    (name, ["--exact", "--", name], sorted([LABELS.get(name, "unit"), *labels]),
+                     name in IGNORED)
+                    for name in SUITE_NAMES])
 
 
 if __name__ == "__main__":
