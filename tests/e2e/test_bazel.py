@@ -11,8 +11,8 @@ exactly one shard), --test_runner_fail_fast (the checks after a failure not run)
 --test_timeout with no --timeout of velk-ci's (the hanging check times out on its own, its stack
 naming its source line, and the check after it still runs).
 
-The two invocations share a temporary workspace, output root and compilation mode (dbg), so the
-runner is compiled once. Nothing is written into the source tree."""
+The two invocations share a temporary workspace, output root and flags, so the runner is compiled
+once. Nothing is written into the source tree."""
 
 import zipfile
 
@@ -108,7 +108,7 @@ velk_test(
 cc_binary(
     name = "hang_checks",
     srcs = ["hang_checks.cpp"],
-    copts = ["-std=c++20"],
+    copts = ["-std=c++20", "-g"],  # line tables for the backtraces
     deps = ["@velk//:main"],
 )
 
@@ -123,7 +123,7 @@ velk_test(
 cc_binary(
     name = "backtrace_checks",
     srcs = ["backtrace_checks.cpp"],
-    copts = ["-std=c++20"],
+    copts = ["-std=c++20", "-g"],  # line tables for the backtraces
     deps = ["@velk//:main"],
 )
 
@@ -254,12 +254,13 @@ class ShardedBazelTests(unittest.TestCase):
         # The output root and the bazel-* links stay in the temporary folder, and the user's
         # bazelrc stays out of the run. The system's is Debian's, which Bazel needs (it names the
         # install base); it also turns on the sandbox's debug log, which would fill the output.
-        # Both invocations compile with debug information, as a user who wants source lines in
-        # backtraces does: one configuration, so the runner is compiled only once.
+        # The user's code that backtraces must name is compiled with -g (as -c dbg would), and
+        # nothing strips it (fastbuild does by default): the runner itself is compiled once, in the
+        # default mode, for both invocations.
         command = ["bazel", "--batch", "--nohome_rc",
                    f"--output_user_root={os.path.join(cls.root, 'output')}",
                    "test", "//:all", "--nosandbox_debug", "--test_output=errors",
-                   "--compilation_mode=dbg"]
+                   "--strip=never"]
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cls.root}
         cls.bazel = subprocess.run(command, cwd=cls.workspace, env=env, stdin=subprocess.DEVNULL,
                                    capture_output=True, check=False)
