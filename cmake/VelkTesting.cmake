@@ -32,5 +32,12 @@ function(velk_self_checks name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/runner/entry/declared_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velk_entry)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  velk_discover_checks(TARGET ${name} TIMEOUT 120 LABELS ${folder})
+  # Under a sanitizer a process takes a third of a second to start, more than most of these checks
+  # take to run: there they run fifty to a process (a test named after its first and last check;
+  # its output names the one that failed).
+  if(VELK_SANITIZE)
+    velk_discover_checks(TARGET ${name} TIMEOUT 600 LABELS ${folder} BATCH_SIZE 50)
+  else()
+    velk_discover_checks(TARGET ${name} TIMEOUT 120 LABELS ${folder})
+  endif()
 endfunction()
