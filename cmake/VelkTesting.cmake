@@ -42,9 +42,10 @@ function(velk_self_checks name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   # Under a sanitizer a process takes a third of a second to start, more than most of these checks
   # take to run: there they run fifty to a process (a test named after its first and last check;
-  # its output names the one that failed).
+  # its output names the one that failed), one after another, since a few change what the whole
+  # process shares (the umask, descriptor 0) and put it back.
   if(VELK_SANITIZE)
-    velk_discover_checks(TARGET ${name} TIMEOUT 600 BATCH_SIZE 50)
+    velk_discover_checks(TARGET ${name} TIMEOUT 600 BATCH_SIZE 50 EXTRA_ARGS --test-threads 1)
   else()
     velk_discover_checks(TARGET ${name} TIMEOUT 120)
   endif()
