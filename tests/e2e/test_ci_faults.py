@@ -7,7 +7,7 @@ import unittest
 
 from ci_harness import FAULT_SOURCE, ci_mask, run_ci, without_stacks
 from fixture_facts import registered_at
-from harness import E2ETestCase, FAULTS, HINT, call_site, lines, mask, run
+from harness import E2ETestCase, FAULTS, HINT, call_site, clean_env, lines, mask, run
 from report_readers import junit_cases, schema_diagnostics
 
 # A deterministic slice of the fault fixture: two failures, a crash, an exit and a hang, one
@@ -146,12 +146,19 @@ class ExitOnAThreadLeftBehind(E2ETestCase):
     MESSAGES = {"1": {LEFT}, "3": {LEFT, DURING}}
 
     def test_the_runner_fails_and_names_the_check_whose_thread_called_exit(self):
+        # exit() in the middle of the run leaves check threads that the main thread has not joined
+        # yet; ThreadSanitizer would report them as leaked at exit, which is what this run does.
+        env = clean_env()
+        if "TSAN_OPTIONS" in env:
+            env["TSAN_OPTIONS"] += " report_thread_leaks=0"
         for threads in self.MESSAGES:
             with self.subTest(threads=threads):
                 result = run(self.CI_FAULTS, "--test-threads", threads, "--exact", self.CULPRIT,
-                             self.INNOCENT)
+                             self.INNOCENT, env=env)
                 self.assertEqual(result.status, 101)
-                running, caller = result.stderr.decode().splitlines()
+                stderr = result.stderr.decode()
+                self.assertEqual(len(stderr.splitlines()), 2, stderr)
+                running, caller = stderr.splitlines()
                 self.assertTrue(running.startswith(self.EXITED), running)
                 running = running[len(self.EXITED):].split(", ")
                 self.assertIn(self.INNOCENT, running)
